@@ -1,0 +1,42 @@
+// The recalculation of the window, without the window: six field texts in,
+// the result text (or nothing) out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "trelvana/mathlib.h"
+
+namespace trelvana {
+
+// The texts of the six inputs, as the fields show them.
+struct CoilTexts {
+    std::string_view turns;         // N
+    std::string_view diameter;      // D, in diameterUnit
+    std::string_view diameterUnit;  // "mm", "cm", anything else is metres
+    std::string_view length;        // l, in lengthUnit
+    std::string_view lengthUnit;    // "mm", "cm", anything else is metres
+    std::string_view resultUnit;    // "nH", "uH", "mH", anything else is henries
+};
+
+// Factors to metres, held with a 64-bit significand (nearest to 0.001, 0.01).
+inline constexpr long double kMillimetre = 0x8.3126e978d4fdf3bp-13L;
+inline constexpr long double kCentimetre = 0xa.3d70a3d70a3d70ap-10L;
+
+// Reads turns, diameter and length in that order with NumberFromText, each
+// rounded to double (an empty text is 0). When any of them is zero, returns
+// std::nullopt: the result field keeps its text. Otherwise converts D and l
+// to metres (unit texts compared byte for byte, no trimming, case counts),
+// computes coil::CoilInductance, scales it to the result unit (a product
+// rounded to double) and returns NumberToText of it.
+// Raises EConvertError for the first field that is no number (later fields
+// are not read), EOverflow for a number beyond the double range, and the
+// model's EInvalidOp / EZeroDivide / EOverflow. Declined math-library
+// reports go to `report` as they happen, before any error object is raised.
+//   {"10","1","cm","1","cm","uH"}  -> "0.679445970968746"
+//   {"10","","cm","1","cm","uH"}   -> std::nullopt
+//   {"abc",...}                    -> EConvertError "'abc' is not a valid floating point value"
+std::optional<std::string> RecalculateTexts(const CoilTexts& texts, const mathlib::ReportSink& report);
+
+}  // namespace trelvana

@@ -1,0 +1,89 @@
+#include "trelvana/mathlib.h"
+
+#include <cassert>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace trelvana::mathlib {
+namespace {
+
+// Beyond this magnitude of y*ln|x| the library refuses to form e^t.
+constexpr long double kExpLimit = 709.78125L;
+
+thread_local const ReportSink* current_sink = nullptr;
+
+}  // namespace
+
+std::string_view KindName(ErrorKind kind) {
+    switch (kind) {
+        case ErrorKind::Domain: return "DOMAIN";
+        case ErrorKind::Sing: return "SING";
+        case ErrorKind::Overflow: return "OVERFLOW";
+        case ErrorKind::Underflow: return "UNDERFLOW";
+        case ErrorKind::TLoss: return "TLOSS";
+        case ErrorKind::PLoss: return "PLOSS";
+    }
+    return "UNKNOWN";
+}
+
+ScopedReportSink::ScopedReportSink(const ReportSink& sink) noexcept : previous_(current_sink) {
+    current_sink = &sink;
+}
+
+ScopedReportSink::~ScopedReportSink() { current_sink = previous_; }
+
+void ReportError(ErrorKind kind, std::string_view name) {
+    if (kind == ErrorKind::Underflow || kind == ErrorKind::TLoss) return;
+    std::string text;
+    text.reserve(name.size() + 16);
+    text.append(name).append(": ").append(KindName(kind)).append(" error");
+    if (current_sink != nullptr && *current_sink) {
+        (*current_sink)(text);
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+}
+
+long double Power(double x, double y) {
+    assert(y == 2.0 || y == 4.0 || y == 6.0);
+    const double ax = std::fabs(x);
+    if (ax < DBL_MIN) return 0.0L;  // zero or denormal base
+    const long double b = x;
+    if (y == 2.0) {
+        if (ax >= 0x1p-256 && ax < 0x1p256) return b * b;
+    } else if (ax >= 0x1p-128 && ax < 0x1p128) {
+        if (y == 4.0) {
+            const long double s = b * b;
+            return s * s;
+        }
+        const long double c = b * b * b;
+        return c * c;
+    }
+    const long double t = static_cast<long double>(y) * logl(static_cast<long double>(ax));
+    if (t >= kExpLimit) {
+        ReportError(ErrorKind::Overflow, "pow");
+        return std::numeric_limits<long double>::infinity();
+    }
+    if (t <= -kExpLimit) {
+        ReportError(ErrorKind::Underflow, "pow");
+        return 0.0L;
+    }
+    return expl(t);
+}
+
+long double Ln(double x) {
+    if (std::isnan(x)) return x;
+    if (std::fabs(x) < 0x1p-1026) {
+        ReportError(ErrorKind::Sing, "log");
+        return -std::numeric_limits<long double>::infinity();
+    }
+    if (x < 0) {
+        ReportError(ErrorKind::Domain, "log");
+        return std::numeric_limits<long double>::quiet_NaN();
+    }
+    return logl(static_cast<long double>(x));
+}
+
+}  // namespace trelvana::mathlib
