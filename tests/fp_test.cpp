@@ -1,0 +1,217 @@
+// The floating-point layer: which steps fault, how values round to double, and
+// that the caller's floating-point state survives.
+#include "trelvana/fp.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <fpu_control.h>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "hexfloat.h"
+#include "trelvana/errors.h"
+
+namespace trelvana {
+namespace {
+
+using fp::Ext;
+using fp::Rounded;
+using testing::SameBits;
+
+constexpr long double kInf = std::numeric_limits<long double>::infinity();
+constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+constexpr long double kMax = std::numeric_limits<long double>::max();
+
+enum class Fault { None, InvalidOp, ZeroDivide, Overflow };
+
+struct StepCase {
+    const char* what;
+    std::function<Ext()> step;
+    Fault fault;
+};
+
+Fault FaultOf(const std::function<Ext()>& step) {
+    try {
+        step();
+        return Fault::None;
+    } catch (const EInvalidOp& e) {
+        EXPECT_EQ(e.Message(), "Invalid floating point operation");
+        return Fault::InvalidOp;
+    } catch (const EZeroDivide& e) {
+        EXPECT_EQ(e.Message(), "Floating point division by zero");
+        return Fault::ZeroDivide;
+    } catch (const EOverflow& e) {
+        EXPECT_EQ(e.Message(), "Floating point overflow");
+        return Fault::Overflow;
+    }
+}
+
+TEST(ExtStep, FaultsWhereTheX87UnitWouldTrap) {
+    const StepCase cases[] = {
+        {"inf - inf", [] { return Ext(kInf) - kInf; }, Fault::InvalidOp},
+        {"inf + -inf", [] { return Ext(kInf) + -kInf; }, Fault::InvalidOp},
+        {"inf * 0", [] { return Ext(kInf) * 0.0; }, Fault::InvalidOp},
+        {"0 / 0", [] { return Ext(0.0) / 0.0; }, Fault::InvalidOp},
+        {"inf / inf", [] { return Ext(kInf) / -kInf; }, Fault::InvalidOp},
+        {"1 / 0", [] { return Ext(1.0) / 0.0; }, Fault::ZeroDivide},
+        {"-1e-4000 / -0", [] { return Ext(-1e-4000L) / -0.0; }, Fault::ZeroDivide},
+        {"max * 2", [] { return Ext(kMax) * 2.0; }, Fault::Overflow},
+        {"max + max", [] { return Ext(kMax) + kMax; }, Fault::Overflow},
+        {"max / 0.5", [] { return Ext(kMax) / 0.5; }, Fault::Overflow},
+        // No fault: special values carried on, underflow masked.
+        {"inf / 0", [] { return Ext(kInf) / 0.0; }, Fault::None},
+        {"inf * 2", [] { return Ext(kInf) * 2.0; }, Fault::None},
+        {"inf + 1", [] { return Ext(kInf) + 1.0; }, Fault::None},
+        {"NaN * 0", [] { return Ext(kNaN) * 0.0; }, Fault::None},
+        {"NaN - NaN", [] { return Ext(kNaN) - kNaN; }, Fault::None},
+        {"NaN / 0", [] { return Ext(kNaN) / 0.0; }, Fault::None},
+        {"min * min", [] { return Ext(1e-4000L) * 1e-4000L; }, Fault::None},
+        {"0 / 5", [] { return Ext(0.0) / 5.0; }, Fault::None},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FaultOf(c.step), c.fault) << c.what;
+}
+
+TEST(ExtStep, RoundsEachStepToTheExtendedFormat) {
+    // 1/3 in extended, then times 3: exactly 1 - 2^-64 rounds back to 1.
+    EXPECT_TRUE(SameBits((Ext(1.0) / 3.0).Value(), testing::FromBits(0x3FFD, 0xAAAAAAAAAAAAAAABull)));
+    // A double product needs 106 bits: extended keeps 64 of them, not 53.
+    const double a = 0x1.0000000000001p0;
+    EXPECT_TRUE(SameBits((Ext(a) * a).Value(), 0x1.0000000000002p0L));
+    EXPECT_TRUE(SameBits((Ext(a) * a * a).Value(), 0x1.0000000000003p0L));
+}
+
+TEST(Rounded, RoundsToNearestEvenAndFaultsOnlyBeyondTheDoubleRange) {
+    EXPECT_TRUE(SameBits(Rounded(Ext(1.0) / 3.0), 0x1.5555555555555p-2));
+    // Halfway between two doubles: ties go to the even significand.
+    EXPECT_TRUE(SameBits(Rounded(1.0L + 0x1p-53L), 1.0));
+    EXPECT_TRUE(SameBits(Rounded(1.0L + 0x3p-53L), 1.0 + 0x1p-51));
+    // Just above the largest double but rounding down to it is no overflow.
+    EXPECT_TRUE(SameBits(Rounded(static_cast<long double>(std::numeric_limits<double>::max()) * (1 + 0x1p-60L)),
+                         std::numeric_limits<double>::max()));
+    EXPECT_EQ(FaultOf([] { return Ext(Rounded(1e309L)); }), Fault::Overflow);
+    EXPECT_EQ(FaultOf([] { return Ext(Rounded(-1e4000L)); }), Fault::Overflow);
+    // Below the double range: a denormal or zero, without a word.
+    EXPECT_TRUE(SameBits(Rounded(0x1p-1074L), 0x1p-1074));
+    EXPECT_TRUE(SameBits(Rounded(1e-400L), 0.0));
+    EXPECT_TRUE(SameBits(Rounded(-1e-400L), -0.0));
+    EXPECT_TRUE(SameBits(Rounded(kInf), std::numeric_limits<double>::infinity()));
+    EXPECT_TRUE(std::isnan(Rounded(kNaN)));
+}
+
+unsigned short ControlWord() {
+    fpu_control_t cw;
+    _FPU_GETCW(cw);
+    return static_cast<unsigned short>(cw);
+}
+
+void SetControlWord(unsigned short value) {
+    fpu_control_t cw = value;
+    _FPU_SETCW(cw);
+}
+
+TEST(Scope, ComputesInExtendedToNearestWhateverTheCallerSet) {
+    // A caller in 53-bit precision rounding upwards.
+    const unsigned short saved = ControlWord();
+    SetControlWord(0x0A7F);
+    long double third;
+    {
+        fp::Scope scope;
+        EXPECT_EQ(ControlWord(), 0x037F);
+        volatile long double one = 1, three = 3;
+        third = one / three;
+    }
+    const unsigned short after = ControlWord();
+    SetControlWord(saved);
+    EXPECT_EQ(after, 0x0A7F);
+    EXPECT_TRUE(SameBits(third, testing::FromBits(0x3FFD, 0xAAAAAAAAAAAAAAABull)));
+}
+
+TEST(Scope, LeavesExceptionFlagsAsFound) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    {
+        fp::Scope scope;
+        volatile long double one = 1, three = 3, zero = 0;
+        volatile long double r = one / three;  // inexact
+        r = zero / zero;                       // invalid
+        (void)r;
+        EXPECT_NE(std::fetestexcept(FE_INEXACT | FE_INVALID), 0);
+    }
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+
+    // Flags the caller had raised stay raised, and no others appear.
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile long double big = 1e4000L;
+    volatile long double r = big * big;  // overflow and inexact, caller's own
+    (void)r;
+    const int before = std::fetestexcept(FE_ALL_EXCEPT);
+    ASSERT_NE(before & FE_OVERFLOW, 0);
+    {
+        fp::Scope scope;
+        volatile long double zero = 0;
+        volatile long double nan = zero / zero;  // invalid
+        (void)nan;
+    }
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), before);
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TEST(Scope, RestoresTheCallerWhenAnErrorLeaves) {
+    const unsigned short saved = ControlWord();
+    SetControlWord(0x027F);  // 53-bit precision
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_THROW(
+        {
+            fp::Scope scope;
+            Ext x = Ext(1.0) / 3.0;
+            fp::Rounded(x / 0.0);
+        },
+        EZeroDivide);
+    const unsigned short after = ControlWord();
+    SetControlWord(saved);
+    EXPECT_EQ(after, 0x027F);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+}
+
+TEST(BoxText, AppendsAFullStopAfterCodesAbove46) {
+    const struct {
+        std::string message, shown;
+    } cases[] = {
+        {"abc", "abc."},
+        {"Floating point overflow", "Floating point overflow."},
+        {"value 5", "value 5."},
+        {"colon:", "colon:."},
+        {"slash/", "slash/."},  // '/' is 47
+        {"done.", "done."},
+        {"comma,", "comma,"},
+        {"dash-", "dash-"},
+        {"f(x)", "f(x)"},
+        {"quoted '", "quoted '"},
+        {"bang!", "bang!"},
+        {"blank ", "blank "},
+        {"", ""},
+        {"\xC4\x8D", "\xC4\x8D."},  // UTF-8 c with caron: last byte above 127
+        {"'a' is not a valid floating point value", "'a' is not a valid floating point value."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BoxText(c.message), c.shown) << '"' << c.message << '"';
+}
+
+TEST(ErrorClasses, FormTheHierarchyTheShellCatchesBy) {
+    EXPECT_STREQ(EConvertError("x").ClassName(), "EConvertError");
+    EXPECT_STREQ(EInvalidOp("x").ClassName(), "EInvalidOp");
+    EXPECT_STREQ(EZeroDivide("x").ClassName(), "EZeroDivide");
+    EXPECT_STREQ(EOverflow("x").ClassName(), "EOverflow");
+    EXPECT_STREQ(EUnderflow("x").ClassName(), "EUnderflow");
+    EXPECT_STREQ(EAbort("x").ClassName(), "EAbort");
+    try {
+        fp::RaiseOverflow();
+    } catch (const EMathError& e) {
+        EXPECT_NE(dynamic_cast<const EExternal*>(&e), nullptr);
+        EXPECT_NE(dynamic_cast<const Exception*>(&e), nullptr);
+        EXPECT_STREQ(e.what(), "Floating point overflow");
+    }
+}
+
+}  // namespace
+}  // namespace trelvana

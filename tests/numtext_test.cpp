@@ -1,0 +1,273 @@
+// Reading the field texts and writing the result, with both decimal marks.
+#include "trelvana/numtext.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "hexfloat.h"
+#include "trelvana/errors.h"
+
+namespace trelvana {
+namespace {
+
+using testing::SameBits;
+
+// Every test states its decimal mark; nothing depends on the machine's locale.
+class WithMark : public ::testing::Test {
+protected:
+    void SetUp() override { DecimalMark = '.'; }
+    void TearDown() override { DecimalMark = '.'; }
+};
+
+long double Strtold(const char* text) { return std::strtold(text, nullptr); }
+
+class NumberFromTextTest : public WithMark {};
+
+TEST_F(NumberFromTextTest, ReadsTheGrammarWithAFullStop) {
+    const struct {
+        const char* text;
+        long double value;
+    } cases[] = {
+        {"12.5", 12.5L},
+        {"  -7.25E-2  ", -Strtold("0.0725")},
+        {"1e3", 1000},
+        {"007", 7},
+        {"5.", 5},
+        {".5", 0.5},
+        {"+3", 3},
+        {"1E", 1},
+        {"1e+", 1},
+        {"1e-", 1},
+        {".", 0},
+        {"-.", -0.0L},
+        {".E5", 0},
+        {"0.47", Strtold("0.47")},
+        {"1.5E-3", Strtold("1.5e-3")},
+        {"1E500", Strtold("1e500")},
+        {"1.1E4932", Strtold("1.1e4932")},
+        {"1E0499", Strtold("1e499")},
+        {"1E-4999", 0},
+        {"0E4999", 0},
+        {"-0", -0.0L},
+        {"00000000000000000000000000000000000001", 1},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(SameBits(NumberFromText(c.text), c.value)) << '"' << c.text << '"';
+}
+
+TEST_F(NumberFromTextTest, AccumulatesEveryDigitInExtendedPrecision) {
+    // 30 digits: past 2^64 each v*10 + d rounds to 64 bits, ties to even.
+    const long double v = NumberFromText("123456789012345678901234567890");
+    EXPECT_NEAR(static_cast<double>(v / 1e29L), 1.2345678901234568, 1e-16);
+    // 2^64 + 1 ties to the even 2^64; 2^64 - 1 is exact; 2^64 + 3 ties up to 2^64 + 4.
+    EXPECT_TRUE(SameBits(NumberFromText("18446744073709551617"), 0x1p64L));
+    EXPECT_TRUE(SameBits(NumberFromText("18446744073709551615"), testing::FromBits(0x403E, ~0ull)));
+    EXPECT_TRUE(SameBits(NumberFromText("18446744073709551619"), 0x1p64L + 4));
+}
+
+TEST_F(NumberFromTextTest, ScalesByTheTableOfPowersOfTen) {
+    // Each factor of the table is the extended value nearest its power of ten.
+    for (int n : {1, 27, 28, 31, 32, 64, 320, 480, 512, 1024, 4608}) {
+        char text[16];
+        std::snprintf(text, sizeof text, "1E%d", n);
+        EXPECT_TRUE(SameBits(ScaleByPowerOf10(1, n), Strtold(text))) << text;
+        EXPECT_TRUE(SameBits(NumberFromText(text), Strtold(text))) << text;
+    }
+    // A composite scale multiplies factor by factor, each step rounded.
+    volatile long double v = 3, a = Strtold("1e3"), b = Strtold("1e320"), c = Strtold("1e4608");
+    EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, 4931), v * a * b * c));
+    EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, -4931), v / a / b / c));
+    EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, -5120), 0.0L));
+}
+
+TEST_F(NumberFromTextTest, RejectsWhatIsNoNumberWithTheTextAsTyped) {
+    const char* cases[] = {
+        "",       "   ",    "-",      "+",     "+-1",    "- 1",   "1 000", "1,000",  "0x10",   "INF",
+        "NAN",    "E5",     "e",      "1.5e2.3", "\t1",   "1\t",   "1 E5",  "1E 5",   "1E5000", "1.2E4932",
+        "1E4999", "1..2",   "1.2.",   "abc",   "12a",    "1e5e5", "--1",   "1\xA0",  "\xEF\xBC\x91", "1%s%n",
+    };
+    for (const char* text : cases) {
+        try {
+            NumberFromText(text);
+            ADD_FAILURE() << '"' << text << "\" was read as a number";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), std::string("'") + text + "' is not a valid floating point value");
+        }
+    }
+}
+
+TEST_F(NumberFromTextTest, OverflowOfALongDigitStringIsAConversionError) {
+    const std::string digits(5000, '9');
+    EXPECT_THROW(NumberFromText(digits), EConvertError);
+    EXPECT_TRUE(SameBits(NumberFromText("0." + std::string(6000, '0') + "1"), 0.0L));
+    const std::string longText = "  " + std::string(100000, '1') + "x";
+    try {
+        NumberFromText(longText);
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message().size(), longText.size() + 38);  // nothing cut
+    }
+}
+
+TEST_F(NumberFromTextTest, ReadsTheDecimalCommaOfTheLocale) {
+    DecimalMark = ',';
+    EXPECT_TRUE(SameBits(NumberFromText("12,5"), 12.5L));
+    EXPECT_TRUE(SameBits(NumberFromText(","), 0.0L));
+    EXPECT_TRUE(SameBits(NumberFromText("-1,5E3"), -1500.0L));
+    for (const char* text : {"12.5", "1.000", "1,2,3"}) {
+        try {
+            NumberFromText(text);
+            ADD_FAILURE() << text;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), std::string("'") + text + "' is not a valid floating point value");
+        }
+    }
+}
+
+class NumberToTextTest : public WithMark {};
+
+TEST_F(NumberToTextTest, WritesFifteenSignificantDigitsInTheGeneralFormat) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {0.1, "0.1"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {0.6794, "0.6794"},
+        {12.5, "12.5"},
+        {-0.5, "-0.5"},
+        {100, "100"},
+        {3.141592653589793, "3.14159265358979"},
+        {0.001, "0.001"},
+        {0.0001, "0.0001"},
+        {0.00012345, "0.00012345"},
+        {0.00001, "1E-5"},
+        {9.999999999999999e-5, "0.0001"},
+        {2.5e-5, "2.5E-5"},
+        {1e-6, "1E-6"},
+        {-1.5e-7, "-1.5E-7"},
+        {99999.99999999999, "100000"},
+        {1e14, "100000000000000"},
+        {123456789012345.6, "123456789012346"},
+        {999999999999999, "999999999999999"},
+        {999999999999999.9, "1E15"},
+        {1e15, "1E15"},
+        {123456789012345678.0, "1.23456789012346E17"},
+        {1.5e20, "1.5E20"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+        {std::numeric_limits<double>::max(), "1.79769313486232E308"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        {-std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        // Half up at digit 16 of the 18-digit form: the exact value is
+        // 0.628405658483078499720875..., whose 18 digits end in ...500.
+        {0.6284056584830785, "0.628405658483079"},
+        // Small magnitudes where the first estimate of the exponent is high.
+        {9.99e-206, "9.99E-206"},
+        {0x1p-681, "9.96719495109757E-206"},
+        {1e-205, "1E-205"},
+        {1e-264, "1E-264"},
+        {0x1p-877, "9.9241610332961E-265"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NumberToText(c.value), c.text) << testing::Describe(c.value);
+}
+
+TEST_F(NumberToTextTest, WritesTheExtendedRangeAndBelowItsNormalsZero) {
+    EXPECT_EQ(NumberToText(Strtold("1e500")), "1E500");
+    EXPECT_EQ(NumberToText(-LDBL_MAX), "-1.18973149535723E4932");
+    EXPECT_EQ(NumberToText(LDBL_MIN), "3.36210314311209E-4932");
+    EXPECT_EQ(NumberToText(LDBL_MIN / 2), "0");
+    EXPECT_EQ(NumberToText(-LDBL_TRUE_MIN), "0");
+}
+
+TEST_F(NumberToTextTest, WritesTheDecimalCommaOfTheLocale) {
+    DecimalMark = ',';
+    EXPECT_EQ(NumberToText(12.5), "12,5");
+    EXPECT_EQ(NumberToText(1.5e20), "1,5E20");
+    EXPECT_EQ(NumberToText(0.00012345), "0,00012345");
+    EXPECT_EQ(NumberToText(-1.5e-7), "-1,5E-7");
+}
+
+// Significant digits of a written number: those of its mantissa, leading zeros aside.
+int SignificantDigits(const std::string& text) {
+    int count = 0;
+    bool started = false;
+    for (char c : text) {
+        if (c == 'E') break;
+        if (c >= '1' && c <= '9') started = true;
+        if (started && c >= '0' && c <= '9') ++count;
+    }
+    return count;
+}
+
+TEST_F(NumberToTextTest, RoundTripsRandomDoubles) {
+    const unsigned seed = 20261216;
+    std::printf("random doubles from seed %u\n", seed);
+    std::mt19937_64 rng(seed);
+    for (char mark : {'.', ','}) {
+        DecimalMark = mark;
+        for (int i = 0; i < 100000; ++i) {
+            double v;
+            const std::uint64_t bits = rng();
+            std::memcpy(&v, &bits, sizeof v);
+            if (!std::isfinite(v)) continue;
+            const std::string text = NumberToText(v);
+            ASSERT_LE(SignificantDigits(text), 15) << text;
+            ASSERT_NE(text.find_first_of("123456789"), std::string::npos) << testing::Describe(v);
+            const long double back = NumberFromText(text);
+            ASSERT_EQ(NumberToText(back), text) << testing::Describe(v);
+            if (v != 0) {
+                ASSERT_LE(std::fabs(back / v - 1), 5.000001e-15L) << text << " for " << testing::Describe(v);
+            }
+        }
+    }
+}
+
+TEST(DecimalMarkFor, TakesOneByteOrTheFullStop) {
+    EXPECT_EQ(DecimalMarkFor(","), ',');
+    EXPECT_EQ(DecimalMarkFor("."), '.');
+    EXPECT_EQ(DecimalMarkFor(""), '.');
+    EXPECT_EQ(DecimalMarkFor(",,"), '.');
+    EXPECT_EQ(DecimalMarkFor("\xD9\xAB"), '.');  // Arabic decimal separator in UTF-8
+}
+
+class UserLocale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("LC_ALL");
+        saved_ = old ? old : "";
+        hadValue_ = old != nullptr;
+    }
+    void TearDown() override {
+        if (hadValue_) setenv("LC_ALL", saved_.c_str(), 1);
+        else unsetenv("LC_ALL");
+    }
+
+private:
+    std::string saved_;
+    bool hadValue_ = false;
+};
+
+TEST_F(UserLocale, GivesTheSeparatorOfTheUsersLocale) {
+    // Croatian writes a decimal comma; the set-up generates this locale.
+    setenv("LC_ALL", "hr_HR.UTF-8", 1);
+    EXPECT_EQ(DecimalMarkFromUserLocale(), ',') << "is hr_HR.UTF-8 generated (locale -a)?";
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(DecimalMarkFromUserLocale(), '.');
+    setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+    EXPECT_EQ(DecimalMarkFromUserLocale(), '.');
+}
+
+}  // namespace
+}  // namespace trelvana

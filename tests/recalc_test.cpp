@@ -1,0 +1,160 @@
+// The recalculation from the six texts, as the window runs it.
+#include "trelvana/recalc.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "trelvana/errors.h"
+#include "trelvana/numtext.h"
+
+namespace trelvana {
+namespace {
+
+// What one recalculation did: reports in order, then one outcome.
+struct Outcome {
+    std::vector<std::string> reports;
+    std::string result;  // "UNCHANGED", "RESULT <text>" or "<class>: <message>"
+};
+
+Outcome Recalc(const CoilTexts& texts) {
+    Outcome o;
+    const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
+    try {
+        const auto r = RecalculateTexts(texts, sink);
+        o.result = r ? "RESULT " + *r : "UNCHANGED";
+    } catch (const Exception& e) {
+        o.result = std::string(e.ClassName()) + ": " + e.Message();
+    }
+    return o;
+}
+
+class RecalculateTextsTest : public ::testing::Test {
+protected:
+    void SetUp() override { DecimalMark = '.'; }
+    void TearDown() override { DecimalMark = '.'; }
+};
+
+TEST_F(RecalculateTextsTest, WritesTheCompleteRecalculations) {
+    const struct {
+        CoilTexts in;
+        const char* text;
+    } cases[] = {
+        // D == l: the fixed coefficient.
+        {{"10", "1", "cm", "1", "cm", "uH"}, "0.679445970968746"},
+        {{"10", "10", "mm", "1", "cm", "uH"}, "0.679445970968746"},
+        {{"10", "1", "cm", "1", "cm", "nH"}, "679.445970968746"},
+        {{"10", "1", "cm", "1", "cm", "mH"}, "0.000679445970968746"},
+        {{"10", "1", "cm", "1", "cm", "H"}, "6.79445970968746E-7"},
+        {{"1", "1", "m", "1", "m", "H"}, "6.79445970968746E-7"},
+        // Long coils.
+        {{"100", "1", "cm", "10", "cm", "uH"}, "9.46304234245356"},
+        {{"20", "2", "cm", "4", "cm", "uH"}, "3.22986994839985"},
+        {{"25", "0.5", "cm", "3", "cm", "uH"}, "0.479459004620822"},
+        // Short coils.
+        {{"5", "5", "cm", "1", "cm", "uH"}, "1.97284357550303"},
+        {{"10", "1", "cm", "0.5", "cm", "uH"}, "1.03731624509869"},
+        // Negative turns square away.
+        {{"-10", "1", "cm", "1", "cm", "uH"}, "0.679445970968746"},
+        {{"  10  ", "+1", "cm", "1.", "cm", "uH"}, "0.679445970968746"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Recalc(c.in);
+        EXPECT_EQ(o.result, std::string("RESULT ") + c.text) << c.in.turns << " " << c.in.diameter;
+        EXPECT_TRUE(o.reports.empty());
+    }
+}
+
+TEST_F(RecalculateTextsTest, MatchesUnitTextsByteForByte) {
+    // Anything but "mm" and "cm" is metres; anything but nH, uH, mH is henries.
+    const std::string metres = Recalc({"1", "1", "m", "1", "m", "H"}).result;
+    for (const char* unit : {"m", "MM", " cm", "cm ", "Cm", "", "mm\r", "inch"})
+        EXPECT_EQ(Recalc({"1", "1", unit, "1", unit, "H"}).result, metres) << '"' << unit << '"';
+    for (const char* unit : {"H", "\xC2\xB5H", "UH", "uh", " uH", "", "pH"})
+        EXPECT_EQ(Recalc({"1", "1", "m", "1", "m", unit}).result, metres) << '"' << unit << '"';
+    EXPECT_EQ(Recalc({"10", "10", "mm", "10", "mm", "uH"}).result, "RESULT 0.679445970968746");
+    EXPECT_EQ(Recalc({"10", "1", "cm", "0.01", "m", "uH"}).result, "RESULT 0.679445970968746");
+}
+
+TEST_F(RecalculateTextsTest, StopsSilentlyOnAnEmptyOrZeroField) {
+    for (const CoilTexts& in : {
+             CoilTexts{"", "", "cm", "", "cm", "uH"},
+             CoilTexts{"10", "", "cm", "", "cm", "uH"},
+             CoilTexts{"10", "1", "cm", "", "cm", "uH"},
+             CoilTexts{"0", "1", "cm", "1", "cm", "uH"},
+             CoilTexts{"10", "-0", "cm", "1", "cm", "uH"},
+             CoilTexts{"10", "1", "cm", "0E400", "cm", "uH"},
+             CoilTexts{"10", ".", "cm", "1", "cm", "uH"},
+             CoilTexts{"-.", "1", "cm", "1", "cm", "uH"},
+             CoilTexts{"1E-400", "1", "cm", "1", "cm", "uH"},  // becomes 0 as a double
+         }) {
+        const Outcome o = Recalc(in);
+        EXPECT_EQ(o.result, "UNCHANGED") << '"' << in.turns << "\" \"" << in.diameter << "\" \"" << in.length << '"';
+    }
+}
+
+TEST_F(RecalculateTextsTest, RaisesForTheFirstFieldThatIsNoNumber) {
+    const struct {
+        CoilTexts in;
+        const char* outcome;
+    } cases[] = {
+        {{"a", "b", "cm", "c", "cm", "uH"}, "EConvertError: 'a' is not a valid floating point value"},
+        {{"10", "b", "cm", "c", "cm", "uH"}, "EConvertError: 'b' is not a valid floating point value"},
+        {{"", "", "cm", "1,5", "cm", "uH"}, "EConvertError: '1,5' is not a valid floating point value"},
+        // The silent stop comes only after all three fields were read.
+        {{"0", "1", "cm", "x", "cm", "uH"}, "EConvertError: 'x' is not a valid floating point value"},
+        {{"2,", "1", "cm", "1", "cm", "uH"}, "EConvertError: '2,' is not a valid floating point value"},
+        {{"100%", "1", "cm", "1", "cm", "uH"}, "EConvertError: '100%' is not a valid floating point value"},
+        {{"<b>x</b>", "1", "cm", "1", "cm", "uH"}, "EConvertError: '<b>x</b>' is not a valid floating point value"},
+        // Beyond the double range, but a valid extended number.
+        {{"1E400", "x", "cm", "1", "cm", "uH"}, "EOverflow: Floating point overflow"},
+        {{"10", "1", "cm", "-1E309", "cm", "uH"}, "EOverflow: Floating point overflow"},
+        // The model's faults.
+        {{"1E154", "1", "m", "1E-7", "m", "H"}, "EOverflow: Floating point overflow"},
+        {{"1", "1", "m", "5E-324", "mm", "H"}, "EZeroDivide: Floating point division by zero"},
+        // The result scaled to nanohenries leaves the double range.
+        {{"1E153", "1", "m", "1", "m", "nH"}, "EOverflow: Floating point overflow"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Recalc(c.in);
+        EXPECT_EQ(o.result, c.outcome) << c.in.turns << " " << c.in.diameter << " " << c.in.length;
+        EXPECT_TRUE(o.reports.empty());
+    }
+}
+
+TEST_F(RecalculateTextsTest, ReportsMathErrorsBeforeTheResultOrTheFault) {
+    const std::string pow = "pow: OVERFLOW error";
+    const struct {
+        CoilTexts in;
+        std::vector<std::string> reports;
+        const char* outcome;
+    } cases[] = {
+        {{"10", "5", "cm", "-1", "cm", "uH"}, {"log: DOMAIN error"}, "RESULT NAN"},
+        {{"10", "2", "cm", "-1", "cm", "uH"}, {"log: DOMAIN error"}, "RESULT NAN"},
+        {{"1E155", "1", "m", "1", "m", "H"}, {pow}, "RESULT INF"},
+        {{"-1E155", "1", "m", "1", "m", "uH"}, {pow}, "RESULT INF"},
+        {{"1E155", "-2", "m", "-1", "m", "H"}, {pow}, "RESULT -INF"},
+        {{"1", "1E-100", "m", "-1E-20", "m", "H"},
+         {"log: DOMAIN error", pow, pow, pow},
+         "EInvalidOp: Invalid floating point operation"},
+        {{"1", "-1E100", "m", "1E-60", "m", "H"}, {pow, pow, pow}, "EInvalidOp: Invalid floating point operation"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Recalc(c.in);
+        EXPECT_EQ(o.reports, c.reports) << c.in.turns << " " << c.in.diameter << " " << c.in.length;
+        EXPECT_EQ(o.result, c.outcome) << c.in.turns << " " << c.in.diameter << " " << c.in.length;
+    }
+}
+
+TEST_F(RecalculateTextsTest, FollowsTheDecimalComma) {
+    DecimalMark = ',';
+    EXPECT_EQ(Recalc({"25", "0,5", "cm", "3", "cm", "uH"}).result, "RESULT 0,479459004620822");
+    EXPECT_EQ(Recalc({"10", "1", "cm", "1", "cm", "H"}).result, "RESULT 6,79445970968746E-7");
+    EXPECT_EQ(Recalc({"25", "0.5", "cm", "3", "cm", "uH"}).result,
+              "EConvertError: '0.5' is not a valid floating point value");
+}
+
+}  // namespace
+}  // namespace trelvana
