@@ -110,7 +110,7 @@ public:
         try {
             const auto result = trelvana::RecalculateTexts({f[0], f[1], f[2], f[3], f[4], f[5]}, sink_);
             if (result) {
-                out_.Line("RESULT", *result);
+                out_.Line("RESULT", result->View());
             } else {
                 out_.Line("UNCHANGED");
             }

@@ -128,33 +128,49 @@ TEST(Scope, ComputesInExtendedToNearestWhateverTheCallerSet) {
     EXPECT_TRUE(SameBits(third, testing::FromBits(0x3FFD, 0xAAAAAAAAAAAAAAABull)));
 }
 
-TEST(Scope, LeavesExceptionFlagsAsFound) {
+TEST(Scope, LeavesNoFlagPendingAgainstACallersTraps) {
+    // A caller with invalid operation, division by zero and overflow unmasked,
+    // as a program that wants hardware traps would run. A flag of ours left
+    // raised would fire SIGFPE at its next x87 instruction.
+    const unsigned short saved = ControlWord();
     std::feclearexcept(FE_ALL_EXCEPT);
+    SetControlWord(0x0372);
     {
         fp::Scope scope;
-        volatile long double one = 1, three = 3, zero = 0;
-        volatile long double r = one / three;  // inexact
-        r = zero / zero;                       // invalid
+        volatile long double zero = 0, one = 1;
+        volatile long double r = zero / zero;  // invalid
+        r = one / zero;                        // division by zero
         (void)r;
-        EXPECT_NE(std::fetestexcept(FE_INEXACT | FE_INVALID), 0);
     }
-    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+    volatile long double a = 2, b = 3;
+    volatile long double c = a * b;  // would trap on a pending flag
+    const unsigned short after = ControlWord();
+    SetControlWord(saved);
+    EXPECT_EQ(after, 0x0372);
+    EXPECT_EQ(flags, 0);
+    EXPECT_EQ(c, 6.0L);
+}
 
-    // Flags the caller had raised stay raised, and no others appear.
+TEST(Scope, GivesAnUnmaskedCallerItsOwnFlagsBack) {
+    const unsigned short saved = ControlWord();
     std::feclearexcept(FE_ALL_EXCEPT);
     volatile long double big = 1e4000L;
-    volatile long double r = big * big;  // overflow and inexact, caller's own
+    volatile long double r = big * big;  // the caller's own overflow and inexact
     (void)r;
     const int before = std::fetestexcept(FE_ALL_EXCEPT);
     ASSERT_NE(before & FE_OVERFLOW, 0);
+    SetControlWord(0x037E);  // invalid operation unmasked
     {
         fp::Scope scope;
         volatile long double zero = 0;
-        volatile long double nan = zero / zero;  // invalid
+        volatile long double nan = zero / zero;
         (void)nan;
     }
-    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), before);
+    const int after = std::fetestexcept(FE_ALL_EXCEPT);
+    SetControlWord(saved);
     std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(after, before);
 }
 
 TEST(Scope, RestoresTheCallerWhenAnErrorLeaves) {
@@ -171,7 +187,6 @@ TEST(Scope, RestoresTheCallerWhenAnErrorLeaves) {
     const unsigned short after = ControlWord();
     SetControlWord(saved);
     EXPECT_EQ(after, 0x027F);
-    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
 
 TEST(BoxText, AppendsAFullStopAfterCodesAbove46) {

@@ -222,7 +222,7 @@ TEST_F(NumberToTextTest, RoundTripsRandomDoubles) {
             const std::uint64_t bits = rng();
             std::memcpy(&v, &bits, sizeof v);
             if (!std::isfinite(v)) continue;
-            const std::string text = NumberToText(v);
+            const std::string text = NumberToText(v).Str();
             ASSERT_LE(SignificantDigits(text), 15) << text;
             ASSERT_NE(text.find_first_of("123456789"), std::string::npos) << testing::Describe(v);
             const long double back = NumberFromText(text);

@@ -24,7 +24,7 @@ Outcome Recalc(const CoilTexts& texts) {
     const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
     try {
         const auto r = RecalculateTexts(texts, sink);
-        o.result = r ? "RESULT " + *r : "UNCHANGED";
+        o.result = r ? "RESULT " + r->Str() : "UNCHANGED";
     } catch (const Exception& e) {
         o.result = std::string(e.ClassName()) + ": " + e.Message();
     }

@@ -8,11 +8,8 @@
 namespace trelvana::fp {
 namespace {
 
-// x87 control word: 64-bit significand, round to nearest, all exceptions masked.
-constexpr unsigned short kControl = 0x037F;
 constexpr unsigned short kFlagBits = 0x00FF;  // IE DE ZE OE UE PE, stack fault, summary
-
-thread_local int depth = 0;
+constexpr unsigned short kMaskBits = 0x003F;  // IM DM ZM OM UM PM
 
 // fnstenv/fldenv image in 32-bit protected mode layout.
 struct X87Env {
@@ -20,11 +17,6 @@ struct X87Env {
     std::uint32_t rest[4];
 };
 
-inline unsigned short LoadControl() {
-    unsigned short cw;
-    __asm__ __volatile__("fnstcw %0" : "=m"(cw));
-    return cw;
-}
 inline void StoreControl(unsigned short cw) { __asm__ __volatile__("fldcw %0" : : "m"(cw) : "memory"); }
 inline unsigned short LoadStatus() {
     unsigned short sw;
@@ -34,32 +26,28 @@ inline unsigned short LoadStatus() {
 
 }  // namespace
 
-// The usual case is cheap: flags clear on entry, so fnclex restores them. Only
-// a caller that arrives with flags already raised pays for an environment
-// image, and then only its control and status words are put back: the tag word
-// must stay as it is, since a live result may sit in st(0).
-Scope::Scope() noexcept {
-    if (depth++ != 0) return;
-    outermost_ = true;
-    control_ = LoadControl();
+// Exception flags are sticky status, not settings. A caller that runs with
+// every exception masked (every Linux program by default) keeps whatever the
+// calculator's arithmetic raised: clearing x87 flags costs more than a whole
+// conversion. A caller with any exception unmasked gets its flags back
+// exactly, so that no flag of ours is left pending against its traps. Only
+// control and status words are put back: the tag word must stay as it is,
+// since a live result may sit in st(0).
+void Scope::Enter() noexcept {
     status_ = LoadStatus();
-    if (control_ != kControl) StoreControl(kControl);
+    StoreControl(kControl);
 }
 
-Scope::~Scope() {
-    --depth;
-    if (!outermost_) return;
-    if ((status_ & kFlagBits) == 0) {
-        __asm__ __volatile__("fnclex" ::: "memory");
-    } else {
-        X87Env env;
-        __asm__ __volatile__("fnstenv %0" : "=m"(env));
-        env.status = static_cast<std::uint16_t>((env.status & ~kFlagBits) | (status_ & kFlagBits));
-        env.control = control_;
-        __asm__ __volatile__("fldenv %0" : : "m"(env) : "memory");
+void Scope::Leave() noexcept {
+    if ((control_ & kMaskBits) == kMaskBits) {
+        StoreControl(control_);
         return;
     }
-    if (control_ != kControl) StoreControl(control_);
+    X87Env env;
+    __asm__ __volatile__("fnstenv %0" : "=m"(env));
+    env.status = static_cast<std::uint16_t>((env.status & ~kFlagBits) | (status_ & kFlagBits));
+    env.control = control_;
+    __asm__ __volatile__("fldenv %0" : : "m"(env) : "memory");
 }
 
 void RaiseInvalidOp() { throw EInvalidOp(std::string(kInvalidOpMessage)); }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "trelvana/errors.h"
@@ -53,6 +54,8 @@ constexpr long double kPow10Small[32] = {
     0xc.9f2c9cd04674edfp+96L,  // 1e30
     0xf.c6f7c4045812296p+99L,  // 1e31
 };
+constexpr double kPow10Exact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // 10^(32*i), i = 0 ... 15
 constexpr long double kPow10Mid[16] = {
     0x8.000000000000000p-3L,  // 1e0
@@ -93,6 +96,46 @@ constexpr long double kPow10Big[10] = {
     throw EConvertError(std::move(message));
 }
 
+std::size_t Put(char* out, std::string_view text) {
+    text.copy(out, text.size());
+    return text.size();
+}
+
+// e with 2^e <= v < 2^(e+1), for a normal positive extended v, from its bits.
+int BinaryExponent(long double v) {
+    std::uint16_t signExponent;
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&v) + 8, sizeof signExponent);
+    return (signExponent & 0x7FFF) - 16383;
+}
+
+// An integral extended value below 2^63 as an integer: fistp under the
+// scope's round-to-nearest, without the compiler's truncation-mode dance.
+std::uint64_t IntegerOf(long double integral) {
+    std::int64_t r;
+    __asm__("fistpll %0" : "=m"(r) : "t"(integral) : "st");
+    return static_cast<std::uint64_t>(r);
+}
+
+// Two independent chains of pair look-ups: much shorter than fifteen
+// dependent divisions by ten.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* Copy(char* out, const char* from, int count) {
+    std::memcpy(out, from, static_cast<std::size_t>(count));
+    return out + count;
+}
+
+inline void WriteEightDigits(std::uint32_t v, char* out) {
+    const std::uint32_t high = v / 10000, low = v % 10000;
+    std::memcpy(out, kDigitPairs + 2 * (high / 100), 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (high % 100), 2);
+    std::memcpy(out + 4, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(out + 6, kDigitPairs + 2 * (low % 100), 2);
+}
+
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Below this every v*10 + d is an integer under 2^64, which the extended
@@ -125,6 +168,33 @@ struct Mantissa {
     long double Value() const { return inBig ? big : static_cast<long double>(whole); }
 };
 
+std::size_t WriteNumber(long double value, char* out);
+
+// Kept inline: passing an extended value to a call goes through memory.
+inline long double Scale(long double v, int n) {
+    if (n == 0) return v;
+    if (n <= -5120) return std::copysign(0.0L, v);
+    const unsigned m = static_cast<unsigned>(n < 0 ? -n : n);
+    const unsigned mid = (m / 32) % 16;
+    const unsigned big = m / 512;
+    // 10^0 ... 10^22 are exact as doubles, which load faster than 80-bit values.
+    const long double small = m % 32 <= 22 ? kPow10Exact[m % 32] : kPow10Small[m % 32];
+    if (n > 0) {
+        v *= small;
+        if (mid != 0) v *= kPow10Mid[mid];
+        if (big != 0) v *= kPow10Big[big];
+    } else {
+        v /= small;
+        if (mid != 0) v /= kPow10Mid[mid];
+        if (big != 0) v /= kPow10Big[big];
+    }
+    return v;
+}
+
+// The nearest integer, ties to even, of 0 <= x < 2^63: adding 2^63 leaves
+// no fraction bits in a 64-bit significand. Cheaper than frndint.
+inline long double NearestInteger(long double x) { return (x + 0x1p63L) - 0x1p63L; }
+
 }  // namespace
 
 char DecimalMarkFor(std::string_view localeSeparator) {
@@ -140,23 +210,7 @@ char DecimalMarkFromUserLocale() {
     return mark;
 }
 
-long double ScaleByPowerOf10(long double v, int n) {
-    if (n == 0) return v;
-    if (n <= -5120) return std::copysign(0.0L, v);
-    const unsigned m = static_cast<unsigned>(n < 0 ? -n : n);
-    const unsigned mid = (m / 32) % 16;
-    const unsigned big = m / 512;
-    if (n > 0) {
-        v *= kPow10Small[m % 32];
-        if (mid != 0) v *= kPow10Mid[mid];
-        if (big != 0) v *= kPow10Big[big];
-    } else {
-        v /= kPow10Small[m % 32];
-        if (mid != 0) v /= kPow10Mid[mid];
-        if (big != 0) v /= kPow10Big[big];
-    }
-    return v;
-}
+long double ScaleByPowerOf10(long double v, int n) { return Scale(v, n); }
 
 long double NumberFromText(std::string_view text) {
     fp::Scope scope;
@@ -192,30 +246,39 @@ long double NumberFromText(std::string_view text) {
 
     long long scale = (exponentNegative ? -exponent : exponent) - mantissa.fractionDigits;
     if (scale < -5120) scale = -5120;
-    const long double value = ScaleByPowerOf10(mantissa.Value(), static_cast<int>(scale));
-    if (std::isinf(value)) RaiseNotANumber(text);
+    const long double value = Scale(mantissa.Value(), static_cast<int>(scale));
+    if (scale > 0 && std::isinf(value)) RaiseNotANumber(text);
     return negative ? -value : value;
 }
 
-std::string NumberToText(long double value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+NumberText NumberToText(long double value) {
+    NumberText text;
+    text.size_ = WriteNumber(value, text.data_);
+    return text;
+}
+
+namespace {
+
+std::size_t WriteNumber(long double value, char* out) {
+    char* p = out;
+    if (std::isnan(value)) return Put(out, "NAN");
+    if (std::isinf(value)) return value > 0 ? Put(out, "INF") : Put(out, "-INF");
     const long double magnitude = std::fabs(value);
-    if (magnitude < std::numeric_limits<long double>::min()) return "0";
+    if (magnitude < std::numeric_limits<long double>::min()) return Put(out, "0");
 
     fp::Scope scope;
     // 19728 / 65536 lies just below log10(2); >> floors negative products too.
-    int E = ((ilogbl(magnitude) * 19728) >> 16) + 1;
-    long double scaled = rintl(ScaleByPowerOf10(magnitude, 18 - E));
+    int E = ((BinaryExponent(magnitude) * 19728) >> 16) + 1;
+    long double scaled = NearestInteger(Scale(magnitude, 18 - E));
     if (scaled < 1e17L) {
         --E;
-        scaled = rintl(ScaleByPowerOf10(magnitude, 18 - E));
+        scaled = NearestInteger(Scale(magnitude, 18 - E));
     }
     if (scaled >= 1e18L) {
-        scaled = rintl(scaled / 10);
+        scaled = NearestInteger(scaled / 10);
         ++E;
     }
-    const auto digits18 = static_cast<std::uint64_t>(scaled);
+    const std::uint64_t digits18 = IntegerOf(scaled);
 
     // Half up at the 16th digit of the 18-digit form.
     std::uint64_t digits15 = digits18 / 1000;
@@ -224,40 +287,38 @@ std::string NumberToText(long double value) {
         digits15 = 100'000'000'000'000;
         ++E;
     }
-    char d[15];
-    for (int k = 14; k >= 0; --k) {
-        d[k] = static_cast<char>('0' + digits15 % 10);
-        digits15 /= 10;
-    }
+    char digits[16];  // digits[0] is a spare '0'
+    WriteEightDigits(static_cast<std::uint32_t>(digits15 / 100'000'000), digits);
+    WriteEightDigits(static_cast<std::uint32_t>(digits15 % 100'000'000), digits + 8);
+    const char* d = digits + 1;
     int k = 15;
     while (d[k - 1] == '0') --k;
 
-    std::string out;
-    out.reserve(24);
-    if (value < 0) out += '-';
+    if (value < 0) *p++ = '-';
     if (E >= -3 && E <= 15) {
         if (E >= 1) {
-            for (int j = 0; j < E; ++j) out += j < k ? d[j] : '0';
+            // Positions beyond the k-th digit already hold the trailing zeros.
+            p = Copy(p, d, E);
             if (k > E) {
-                out += DecimalMark;
-                out.append(d + E, static_cast<std::size_t>(k - E));
+                *p++ = DecimalMark;
+                p = Copy(p, d + E, k - E);
             }
         } else {
-            out += '0';
-            out += DecimalMark;
-            out.append(static_cast<std::size_t>(-E), '0');
-            out.append(d, static_cast<std::size_t>(k));
+            *p++ = '0';
+            *p++ = DecimalMark;
+            p = Copy(p, "000", -E);
+            p = Copy(p, d, k);
         }
     } else {
-        out += d[0];
+        *p++ = d[0];
         if (k > 1) {
-            out += DecimalMark;
-            out.append(d + 1, static_cast<std::size_t>(k - 1));
+            *p++ = DecimalMark;
+            p = Copy(p, d + 1, k - 1);
         }
-        out += 'E';
+        *p++ = 'E';
         int x = E - 1;
         if (x < 0) {
-            out += '-';
+            *p++ = '-';
             x = -x;
         }
         char exp[8];
@@ -266,9 +327,11 @@ std::string NumberToText(long double value) {
             exp[len++] = static_cast<char>('0' + x % 10);
             x /= 10;
         } while (x != 0);
-        while (len > 0) out += exp[--len];
+        while (len > 0) *p++ = exp[--len];
     }
-    return out;
+    return static_cast<std::size_t>(p - out);
 }
+
+}  // namespace
 
 }  // namespace trelvana

@@ -20,7 +20,7 @@ double ToMetres(double value, std::string_view unit) {
 
 }  // namespace
 
-std::optional<std::string> RecalculateTexts(const CoilTexts& texts, const mathlib::ReportSink& report) {
+std::optional<NumberText> RecalculateTexts(const CoilTexts& texts, const mathlib::ReportSink& report) {
     fp::Scope scope;
     mathlib::ScopedReportSink sink(report);
 

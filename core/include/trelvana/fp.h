@@ -30,19 +30,37 @@ namespace trelvana::fp {
 
 // Establishes the calculator's floating-point settings for its lifetime: 64-bit
 // significand, round to nearest, every x87 exception masked. On destruction the
-// caller's control settings and exception flags are back as they were, also
-// when an error object is leaving. Scopes nest; only the outermost one acts.
+// caller's control settings are back as they were, also when an error object
+// is leaving. Exception flags: a caller with every exception masked keeps the
+// flags the arithmetic raised (sticky status, never a pending trap); a caller
+// with some exception unmasked gets its own flags back exactly. Scopes nest;
+// only the outermost one acts.
 class Scope {
 public:
-    Scope() noexcept;
-    ~Scope();
+    // The fast path (nested, or a caller already in the calculator's settings)
+    // is inline: it runs on every conversion.
+    Scope() noexcept {
+        if (depth_++ != 0) return;
+        __asm__ __volatile__("fnstcw %0" : "=m"(control_));
+        if (control_ != kControl) Enter();
+    }
+    ~Scope() {
+        --depth_;
+        if (control_ != kControl) Leave();
+    }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
+    // 64-bit significand, round to nearest, all six exceptions masked.
+    static constexpr unsigned short kControl = 0x037F;
+
 private:
-    unsigned short control_ = 0;
+    void Enter() noexcept;
+    void Leave() noexcept;
+
+    static constinit inline thread_local int depth_ = 0;
+    unsigned short control_ = kControl;  // the caller's, when outermost
     unsigned short status_ = 0;
-    bool outermost_ = false;
 };
 
 [[noreturn]] void RaiseInvalidOp();

@@ -3,6 +3,8 @@
 // separator. Texts are bytes; the decimal mark is one byte.
 #pragma once
 
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,23 @@ char DecimalMarkFromUserLocale();
 //   "1,5" with DecimalMark '.' -> EConvertError "'1,5' is not a valid ..."
 long double NumberFromText(std::string_view text);
 
+// A written number, held in place: the per-keystroke path allocates nothing.
+class NumberText {
+public:
+    static constexpr std::size_t kCapacity = 32;  // "-1.23456789012345E-4951" and more
+
+    std::string_view View() const noexcept { return {data_, size_}; }
+    operator std::string_view() const noexcept { return View(); }  // NOLINT: implicit on purpose
+    std::string Str() const { return std::string(View()); }
+    friend bool operator==(const NumberText& a, std::string_view b) noexcept { return a.View() == b; }
+    friend std::ostream& operator<<(std::ostream& os, const NumberText& t) { return os << t.View(); }
+
+private:
+    friend NumberText NumberToText(long double value);
+    char data_[kCapacity];
+    std::size_t size_ = 0;
+};
+
 // Writes a value in the general format with 15 significant digits:
 // an 18-digit decimal form rounded half up at its 16th digit (so digits 17
 // and 18 never decide alone), trailing zeros dropped, fixed notation when the
@@ -47,7 +66,7 @@ long double NumberFromText(std::string_view text);
 // "-INF"; zero and values below the smallest normal extended give "0".
 //   12.5 -> "12.5"    1.5e20 -> "1.5E20"    1e-5 -> "1E-5"    0.0001 -> "0.0001"
 //   999999999999999.9 -> "1E15"    0.6284056584830785 -> "0.628405658483079"
-std::string NumberToText(long double value);
+NumberText NumberToText(long double value);
 
 // v scaled by 10^n, 0 < |n| < 5120: by 10^(n mod 32), then 10^(32*((n div 32)
 // mod 16)) when not 1, then 10^(512*(n div 512)) when not 1, each factor the

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "trelvana/mathlib.h"
+#include "trelvana/numtext.h"
 
 namespace trelvana {
 
@@ -37,6 +38,6 @@ inline constexpr long double kCentimetre = 0xa.3d70a3d70a3d70ap-10L;
 //   {"10","1","cm","1","cm","uH"}  -> "0.679445970968746"
 //   {"10","","cm","1","cm","uH"}   -> std::nullopt
 //   {"abc",...}                    -> EConvertError "'abc' is not a valid floating point value"
-std::optional<std::string> RecalculateTexts(const CoilTexts& texts, const mathlib::ReportSink& report);
+std::optional<NumberText> RecalculateTexts(const CoilTexts& texts, const mathlib::ReportSink& report);
 
 }  // namespace trelvana

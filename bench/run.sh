@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and prints each conversion's time beside the
+# C library's in the same run, as medians of five repetitions, with the ratios
+# the targets are stated in; then the batch tool's throughput.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTRELVANA_BENCH=ON -DTRELVANA_GUI=OFF -DBUILD_TESTING=OFF > /dev/null
+cmake --build build-bench -j "$(nproc)" --target bench_core trelvana-batch > /dev/null
+taskset -c 0 build-bench/bench/bench_core --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv 2>/dev/null | awk -F, '
+  /_median"/ { name = $1; gsub(/"|_median/, "", name); t[name] = $3 }
+  END {
+    printf "%-22s %9s\n", "benchmark (median)", "ns";
+    for (n in t) printf "%-22s %9.1f\n", n, t[n];
+    printf "\nNumberToText     / snprintf(%%.15Lg) = %.2f  (target <= 0.20)\n", t["BM_NumberToText"] / t["BM_Snprintf15Lg"];
+    printf "NumberFromText   / strtold          = %.2f  (target <= 0.30)\n", t["BM_NumberFromText"] / t["BM_Strtold"];
+    printf "RecalculateTexts / snprintf(%%.15Lg) = %.2f  (target <= 1.00)\n", t["BM_RecalculateTexts"] / t["BM_Snprintf15Lg"];
+  }'
+echo
+bench/batch_throughput.sh build-bench/batch/trelvana-batch 2000000
