@@ -10,7 +10,7 @@ packages=(
   # tests, benchmarks, fuzzers
   libgtest-dev libgmock-dev libbenchmark-dev clang locales
   # the window
-  qt6-base-dev fonts-dejavu-core fonts-liberation2
+  qt6-base-dev fonts-dejavu-core fonts-liberation
   # GUI tests on a real X server, screenshots, screen-reader checks
   xvfb xauth x11-utils xdotool openbox imagemagick
   at-spi2-core python3 python3-pyatspi dbus

@@ -1,0 +1,101 @@
+// The application shell: the one application object, the event boundary at
+// which errors are caught, and the boxes in which they reach the user.
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "trelvana/errors.h"
+
+class QApplication;
+class QWidget;
+
+// The title of the application: the executable's file name (after the last
+// '/'), cut at its first full stop, every character after the first in lower
+// case.  "/usr/bin/Trelvana" -> "Trelvana"; "CALC.EXE" -> "Calc";
+// "calc.old.exe" -> "calc"; "" -> "".
+QString TitleFromExecutablePath(const QString& path);
+
+// The file name of the executable as it is spelled: the part after the last
+// '/' ("/opt/x/CALC.EXE" -> "CALC.EXE").
+QString FileNameFromExecutablePath(const QString& path);
+
+// How the main window is first shown, as the platform's start-up information
+// says (1 normal, 3 maximised, 7 minimised without activation). Linux has no
+// such information: always 1.
+int StartupShowCommand();
+
+class TApplication : public QObject {
+    Q_OBJECT
+public:
+    // Derives the title from `executablePath`, loads the icon and reads the
+    // decimal mark of the user's locale.
+    TApplication(QApplication& qt, const QString& executablePath);
+    ~TApplication() override;
+
+    const QString& Title() const { return title_; }
+    const QString& ExeName() const { return exeName_; }
+    const QIcon& Icon() const { return icon_; }
+
+    // No initialisation hook is registered: does nothing.
+    void Initialize() {}
+
+    // Creates the main window. `ref` points at the new object before its
+    // construction begins and is null again when construction fails.
+    template <class Form>
+    void CreateForm(Form*& ref) {
+        void* memory = ::operator new(sizeof(Form));
+        ref = static_cast<Form*>(memory);
+        try {
+            new (memory) Form();
+        } catch (...) {
+            ref = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
+        AdoptMainForm(ref);
+    }
+
+    // Shows the main window (honouring the start-up show command) and runs
+    // the message loop until the window is closed. Returns 0.
+    int Run(int showCommand = StartupShowCommand());
+
+    // The event boundary: runs `handler`; an error that leaves it is caught
+    // here and goes to ReportException. Nothing ever leaves this function.
+    void HandleEvent(const std::function<void()>& handler) noexcept;
+
+    // Releases any mouse capture, drops EAbort silently, shows an Exception
+    // in the error box and any other object in the fallback box.
+    void ReportException(std::exception_ptr error) noexcept;
+
+    // The error box: caption = title, stop icon, one OK button, modal to the
+    // whole application, the message as plain text with the full-stop rule.
+    void ShowErrorBox(const trelvana::Exception& error);
+
+    // The math library's box: caption = the executable's file name, no
+    // owner, modal to the whole application, the text as it is.
+    void ShowMathErrorBox(const std::string& text);
+
+    // The main window, once created.
+    QWidget* MainForm() const { return mainForm_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void AdoptMainForm(QWidget* form);
+    void ShowBox(int icon, const QString& caption, const QString& text);
+
+    QString title_;
+    QString exeName_;
+    QIcon icon_;
+    QWidget* mainForm_ = nullptr;
+};
+
+// The one application object.
+extern TApplication* Application;

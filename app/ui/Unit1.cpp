@@ -1,0 +1,54 @@
+#include "Unit1.h"
+
+#include <string>
+
+#include "Application.h"
+#include "TComboBoxEx.h"
+#include "trelvana/recalc.h"
+#include "ui_Unit1.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
+    ui_->setupUi(this);
+    Parametri = ui_->Parametri;
+    Edit2 = ui_->Edit2;
+    Edit3 = ui_->Edit3;
+    ComboBoxEx1 = ui_->ComboBoxEx1;
+    ComboBoxEx2 = ui_->ComboBoxEx2;
+    Rezultat = ui_->Rezultat;
+    ComboBoxEx3 = ui_->ComboBoxEx3;
+    Edit4 = ui_->Edit4;
+    Label1 = ui_->Label1;
+    Label2 = ui_->Label2;
+    Label3 = ui_->Label3;
+    Label4 = ui_->Label4;
+    Label5 = ui_->Label5;
+    Edit1 = ui_->Edit1;
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::Edit1Change() { Application->HandleEvent(Recalculate); }
+void TForm1::Edit2Change() { Application->HandleEvent(Recalculate); }
+void TForm1::Edit3Change() { Application->HandleEvent(Recalculate); }
+void TForm1::ComboBoxEx1Change() { Application->HandleEvent(Recalculate); }
+void TForm1::ComboBoxEx2Change() { Application->HandleEvent(Recalculate); }
+void TForm1::ComboBoxEx3Change() { Application->HandleEvent(Recalculate); }
+
+void Recalculate() {
+    const std::string turns = Form1->Edit1->text().toStdString();
+    const std::string diameter = Form1->Edit2->text().toStdString();
+    const std::string diameterUnit = Form1->ComboBoxEx1->currentText().toStdString();
+    const std::string length = Form1->Edit3->text().toStdString();
+    const std::string lengthUnit = Form1->ComboBoxEx2->currentText().toStdString();
+    const std::string resultUnit = Form1->ComboBoxEx3->currentText().toStdString();
+    static const trelvana::mathlib::ReportSink showBox = [](const std::string& text) {
+        Application->ShowMathErrorBox(text);
+    };
+    const auto result =
+        trelvana::RecalculateTexts({turns, diameter, diameterUnit, length, lengthUnit, resultUnit}, showBox);
+    if (result) Form1->Edit4->setText(QString::fromLatin1(result->View()));
+}
