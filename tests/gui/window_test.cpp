@@ -1,0 +1,484 @@
+// The window as a person uses it: typing, tabbing, clicking, choosing units
+// from the lists, and the boxes that answer.
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QtTest>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "Application.h"
+#include "TComboBoxEx.h"
+#include "Unit1.h"
+#include "boxwatcher.h"
+#include "trelvana/errors.h"
+#include "trelvana/numtext.h"
+#include "trelvana/recalc.h"
+
+namespace {
+
+// The focused control. A closing box hands the activation back through the
+// platform's event queue, so give it a moment to arrive.
+QWidget* Focused() {
+    QTest::qWaitFor([] { return QApplication::activeWindow() == Form1 && QApplication::focusWidget() != nullptr; },
+                    2000);
+    return QApplication::focusWidget();
+}
+
+// Types into whatever has the focus, key by key, as a person does.
+void Type(const QString& text) {
+    for (QChar c : text) {
+        QWidget* target = Focused();
+        QVERIFY(target != nullptr);
+        QTest::keyClick(target, c.toLatin1());
+    }
+}
+
+void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = Focused();
+    QVERIFY(target != nullptr);
+    QTest::keyClick(target, key, mods);
+}
+
+// Clicks into a field, selects everything and types the text over it.
+void Retype(QLineEdit* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, field->height() / 2));
+    Press(Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        Press(Qt::Key_Delete);
+    } else {
+        Type(text);
+    }
+}
+
+// Opens the selector's list and clicks the entry, as with the mouse.
+void Choose(TComboBoxEx* combo, const QString& entry) {
+    QVERIFY(Focused() != nullptr);
+    const int row = combo->findText(entry, Qt::MatchExactly);
+    QVERIFY2(row >= 0, qPrintable(entry));
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTRY_VERIFY(!view->isVisible());
+    QVERIFY2(Focused() != nullptr, "the window lost the focus after the list closed");
+}
+
+// What the core gives for the window's texts now.
+std::optional<std::string> CoreResult() {
+    const std::string t[] = {Form1->Edit1->text().toStdString(),       Form1->Edit2->text().toStdString(),
+                             Form1->ComboBoxEx1->currentText().toStdString(), Form1->Edit3->text().toStdString(),
+                             Form1->ComboBoxEx2->currentText().toStdString(), Form1->ComboBoxEx3->currentText().toStdString()};
+    try {
+        const auto r = trelvana::RecalculateTexts({t[0], t[1], t[2], t[3], t[4], t[5]}, [](const std::string&) {});
+        if (r) return r->Str();
+    } catch (const trelvana::Exception&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        qputenv("LC_ALL", "C");
+        application_ = new TApplication(*qApp, QStringLiteral("/opt/trelvana/bin/Trelvana"));
+        Application = application_;
+    }
+
+    void init() {
+        trelvana::DecimalMark = '.';
+        delete Form1;
+        Application->CreateForm(Form1);
+        Form1->show();
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
+
+    void cleanupTestCase() {
+        delete Form1;
+        delete application_;
+    }
+
+    void startsInTheDesignedState() {
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Proracun induktivnosti"));
+        QCOMPARE(Form1->size(), QSize(283, 409));
+        QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
+        QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(Form1->Edit1->text(), QString());
+        QCOMPARE(Form1->Edit2->text(), QString());
+        QCOMPARE(Form1->Edit3->text(), QString());
+        QCOMPARE(Form1->ComboBoxEx1->currentText(), QStringLiteral("cm"));
+        QCOMPARE(Form1->ComboBoxEx2->currentText(), QStringLiteral("cm"));
+        QCOMPARE(Form1->ComboBoxEx3->currentText(), QStringLiteral("uH"));
+        QCOMPARE(Form1->ComboBoxEx1->currentIndex(), -1);  // no entry selected
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0"));
+        QCOMPARE(Focused(), Form1->Edit1);
+        for (auto* combo : {Form1->ComboBoxEx1, Form1->ComboBoxEx2}) {
+            QCOMPARE(combo->count(), 3);
+            QCOMPARE(combo->itemText(0) + combo->itemText(1) + combo->itemText(2), QStringLiteral("mmcmm"));
+        }
+        QCOMPARE(Form1->ComboBoxEx3->count(), 4);
+        QCOMPARE(Form1->Label1->text(), QStringLiteral("Proracun jednoslojnih cilindricnih kalemova by Zorvath"));
+        QCOMPARE(Form1->Parametri->title(), QStringLiteral("Parametri"));
+        QCOMPARE(Form1->Rezultat->title(), QStringLiteral("Rezultat"));
+    }
+
+    void designedTextsFitTheirBoxes() {
+        // Label1 wraps to two lines within 265 x 41; every other caption is one line.
+        const QFontMetrics m1(Form1->Label1->font());
+        const QRect wrapped = m1.boundingRect(QRect(0, 0, 265, 1000), Qt::TextWordWrap, Form1->Label1->text());
+        QVERIFY2(wrapped.height() <= 41, qPrintable(QString::number(wrapped.height())));
+        QVERIFY(wrapped.height() >= 2 * m1.height() - 2);
+        for (QLabel* label : {Form1->Label2, Form1->Label3, Form1->Label4, Form1->Label5}) {
+            const QFontMetrics m(label->font());
+            QVERIFY2(m.horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+            QVERIFY2(m.height() <= label->height() + 1, qPrintable(label->text()));
+        }
+        QCOMPARE(Form1->Edit1->font().pixelSize(), 11);
+        QCOMPARE(Form1->Label1->font().pixelSize(), 16);
+        QVERIFY(Form1->Label1->font().bold());
+        QCOMPARE(Form1->ComboBoxEx1->font().pixelSize(), 12);
+        QVERIFY(QFontInfo(Form1->ComboBoxEx1->font()).fixedPitch());
+        QCOMPARE(QFontInfo(Form1->Edit1->font()).family(), Form1->Edit1->font().family());  // the face is installed
+    }
+
+    void controlsCarryTheirCaptionsAsAccessibleNames() {
+        QCOMPARE(Form1->Edit1->accessibleName(), Form1->Label2->text());
+        QCOMPARE(Form1->Edit2->accessibleName(), Form1->Label3->text());
+        QCOMPARE(Form1->Edit3->accessibleName(), Form1->Label4->text());
+        QCOMPARE(Form1->Edit4->accessibleName(), Form1->Label5->text());
+        QVERIFY(Form1->ComboBoxEx1->accessibleName().contains(Form1->Label3->text()));
+        QVERIFY(Form1->ComboBoxEx2->accessibleName().contains(Form1->Label4->text()));
+        QVERIFY(Form1->ComboBoxEx3->accessibleName().contains(Form1->Label5->text()));
+    }
+
+    void writesTheResultOnceAllThreeFieldsHoldNumbers() {
+        BoxWatcher boxes;
+        Type("10");
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("10"));
+        Press(Qt::Key_Tab);
+        Type("1");
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0"));
+        Press(Qt::Key_Tab);
+        Type("1");
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0.679445970968746"));
+        // Clearing a field leaves the result shown.
+        Press(Qt::Key_Backspace);
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0.679445970968746"));
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    void computesTheCompleteRecalculations_data() {
+        QTest::addColumn<QString>("turns");
+        QTest::addColumn<QString>("diameter");
+        QTest::addColumn<QString>("diameterUnit");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("lengthUnit");
+        QTest::addColumn<QString>("resultUnit");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("boxes");  // a lone "-" on the way is no number yet
+        QTest::newRow("equal, uH") << "10" << "1" << "cm" << "1" << "cm" << "uH" << "0.679445970968746" << 0;
+        QTest::newRow("equal, mm") << "10" << "10" << "mm" << "1" << "cm" << "uH" << "0.679445970968746" << 0;
+        QTest::newRow("equal, nH") << "10" << "1" << "cm" << "1" << "cm" << "nH" << "679.445970968746" << 0;
+        QTest::newRow("equal, mH") << "10" << "1" << "cm" << "1" << "cm" << "mH" << "0.000679445970968746" << 0;
+        QTest::newRow("equal, H") << "10" << "1" << "cm" << "1" << "cm" << "H" << "6.79445970968746E-7" << 0;
+        QTest::newRow("equal, metres") << "1" << "1" << "m" << "1" << "m" << "H" << "6.79445970968746E-7" << 0;
+        QTest::newRow("long 1") << "100" << "1" << "cm" << "10" << "cm" << "uH" << "9.46304234245356" << 0;
+        QTest::newRow("long 2") << "20" << "2" << "cm" << "4" << "cm" << "uH" << "3.22986994839985" << 0;
+        QTest::newRow("long 3") << "25" << "0.5" << "cm" << "3" << "cm" << "uH" << "0.479459004620822" << 0;
+        QTest::newRow("short 1") << "5" << "5" << "cm" << "1" << "cm" << "uH" << "1.97284357550303" << 0;
+        QTest::newRow("short 2") << "10" << "1" << "cm" << "0.5" << "cm" << "uH" << "1.03731624509869" << 0;
+        QTest::newRow("negative turns") << "-10" << "1" << "cm" << "1" << "cm" << "uH" << "0.679445970968746" << 1;
+    }
+
+    void computesTheCompleteRecalculations() {
+        QFETCH(QString, turns);
+        QFETCH(QString, diameter);
+        QFETCH(QString, diameterUnit);
+        QFETCH(QString, length);
+        QFETCH(QString, lengthUnit);
+        QFETCH(QString, resultUnit);
+        QFETCH(QString, result);
+        QFETCH(int, boxes);
+        BoxWatcher watcher;
+        Choose(Form1->ComboBoxEx1, diameterUnit);
+        Choose(Form1->ComboBoxEx2, lengthUnit);
+        Choose(Form1->ComboBoxEx3, resultUnit);
+        Retype(Form1->Edit1, turns);
+        Retype(Form1->Edit2, diameter);
+        Retype(Form1->Edit3, length);
+        QCOMPARE(Form1->Edit4->text(), result);
+        QCOMPARE(watcher.boxes.size(), boxes);
+    }
+
+    void tabVisitsTheControlsInTheirOrderSelectingEditTexts() {
+        Form1->Edit1->setText("10");
+        Form1->Edit2->setText("12");
+        Form1->Edit3->setText("3");
+        QLineEdit* e1 = Form1->Edit1;
+        QWidget* const forward[] = {Form1->Edit2,       Form1->Edit3,       Form1->ComboBoxEx1, Form1->ComboBoxEx2,
+                                    Form1->ComboBoxEx3, Form1->Edit4,       e1};
+        QCOMPARE(Focused(), e1);
+        for (QWidget* expected : forward) {
+            Press(Qt::Key_Tab);
+            QCOMPARE(Focused(), expected);
+            if (auto* edit = qobject_cast<QLineEdit*>(expected)) QCOMPARE(edit->selectedText(), edit->text());
+        }
+        QWidget* const backward[] = {Form1->Edit4, Form1->ComboBoxEx3, Form1->ComboBoxEx2, Form1->ComboBoxEx1,
+                                     Form1->Edit3, Form1->Edit2,       e1};
+        for (QWidget* expected : backward) {
+            Press(Qt::Key_Backtab);
+            QCOMPARE(Focused(), expected);
+        }
+        // Ctrl+Tab does not move the focus.
+        Press(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(Focused(), e1);
+    }
+
+    void aClickPlacesTheCaretWithoutSelecting() {
+        Form1->Edit2->setText("12");
+        const int x = QFontMetrics(Form1->Edit2->font()).horizontalAdvance("1") + 3;
+        QTest::mouseClick(Form1->Edit2, Qt::LeftButton, {}, QPoint(x, Form1->Edit2->height() / 2));
+        QCOMPARE(Focused(), Form1->Edit2);
+        QVERIFY(!Form1->Edit2->hasSelectedText());
+        QCOMPARE(Form1->Edit2->cursorPosition(), 1);
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Backtab);
+        QCOMPARE(Form1->Edit2->selectedText(), QStringLiteral("12"));
+    }
+
+    void choosingAUnitRecalculatesOnceWithTheUnitInPlace() {
+        BoxWatcher boxes;
+        Form1->Edit1->setText("10");
+        Form1->Edit2->setText("10");
+        Form1->Edit3->setText("1");
+        const QString inCentimetres = Form1->Edit4->text();
+        QCOMPARE(inCentimetres, QString::fromStdString(*CoreResult()));
+        Choose(Form1->ComboBoxEx1, "mm");
+        QCOMPARE(Form1->ComboBoxEx1->currentText(), QStringLiteral("mm"));
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0.679445970968746"));
+        // One recalculation per choice: with a field that is no number, one box.
+        Retype(Form1->Edit1, "x");
+        QCOMPARE(boxes.boxes.size(), 1);
+        boxes.Clear();
+        Choose(Form1->ComboBoxEx2, "m");
+        QCOMPARE(boxes.boxes.size(), 1);
+        Choose(Form1->ComboBoxEx2, "m");  // the same entry again still counts as a choice
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(Form1->ComboBoxEx2->currentText(), QStringLiteral("m"));
+    }
+
+    void editingASelectorsTextRecalculatesPerKeystroke() {
+        BoxWatcher boxes;
+        Form1->Edit1->setText("10");
+        Form1->Edit2->setText("1");
+        Form1->Edit3->setText("1");
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0.679445970968746"));
+        // Delete the "c" of the length's "cm": metres.
+        QTest::mouseClick(Form1->ComboBoxEx2->lineEdit(), Qt::LeftButton, {}, QPoint(3, 8));
+        Press(Qt::Key_Home);
+        Press(Qt::Key_Delete);
+        QCOMPARE(Form1->ComboBoxEx2->currentText(), QStringLiteral("m"));
+        QCOMPARE(Form1->Edit4->text(), QString::fromStdString(*CoreResult()));
+        QVERIFY(Form1->Edit4->text() != QStringLiteral("0.679445970968746"));
+        // Each keystroke recalculates once: count the boxes of an invalid field.
+        Form1->Edit1->setText("x");
+        boxes.Clear();
+        QTest::mouseClick(Form1->ComboBoxEx3->lineEdit(), Qt::LeftButton, {}, QPoint(3, 8));
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("mH");
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(Form1->ComboBoxEx3->currentText(), QStringLiteral("mH"));
+        QVERIFY(boxes.nested == 0);
+    }
+
+    void aSelectorKeepsExactlyWhatWasTyped() {
+        BoxWatcher boxes;
+        Form1->Edit1->setText("10");
+        Form1->Edit2->setText("1");
+        Form1->Edit3->setText("1");
+        QTest::mouseClick(Form1->ComboBoxEx1->lineEdit(), Qt::LeftButton, {}, QPoint(3, 8));
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("m");  // no completion to "mm"
+        QCOMPARE(Form1->ComboBoxEx1->currentText(), QStringLiteral("m"));
+        Press(Qt::Key_Return);  // no new list entry
+        QCOMPARE(Form1->ComboBoxEx1->count(), 3);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("MM");
+        Press(Qt::Key_Tab);  // editing ends: no switch to the "mm" entry
+        QCOMPARE(Form1->ComboBoxEx1->currentText(), QStringLiteral("MM"));
+        QCOMPARE(Form1->Edit4->text(), QString::fromStdString(*CoreResult()));
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    void pastingRecalculatesOnce() {
+        BoxWatcher boxes;
+        Retype(Form1->Edit1, "x");
+        boxes.Clear();
+        QApplication::clipboard()->setText("12");
+        QTest::mouseClick(Form1->Edit2, Qt::LeftButton, {}, QPoint(5, 10));
+        Press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Form1->Edit2->text(), QStringLiteral("12"));
+        QCOMPARE(boxes.boxes.size(), 1);
+    }
+
+    void typingIntoTheResultFieldRecalculatesNothing() {
+        BoxWatcher boxes;
+        Retype(Form1->Edit1, "x");
+        boxes.Clear();
+        QTest::mouseClick(Form1->Edit4, Qt::LeftButton, {}, QPoint(40, 10));
+        Press(Qt::Key_End);
+        Type("12");
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("012"));
+        QVERIFY(boxes.boxes.isEmpty());
+        // The next result replaces it.
+        Retype(Form1->Edit1, "10");
+        Form1->Edit2->setText("1");
+        Form1->Edit3->setText("1");
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0.679445970968746"));
+    }
+
+    void aTextThatIsNoNumberShowsTheErrorBoxAndKeepsEverything() {
+        Form1->Edit4->setText("1.5");
+        BoxWatcher boxes([] { return Form1->Edit1->text(); });
+        QCOMPARE(Focused(), Form1->Edit1);
+        Type("a");
+        QCOMPARE(boxes.boxes.size(), 1);
+        const SeenBox& box = boxes.boxes[0];
+        QCOMPARE(box.title, QStringLiteral("Trelvana"));
+        QCOMPARE(box.text, QStringLiteral("'a' is not a valid floating point value."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(box.modality, Qt::ApplicationModal);
+        QCOMPARE(box.buttons, 1);
+        QCOMPARE(box.snapshot, QStringLiteral("a"));  // the typed character was in place
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("a"));
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("1.5"));
+        QTRY_COMPARE(Focused(), Form1->Edit1);
+        QCOMPARE(Form1->Edit1->cursorPosition(), 1);
+        QVERIFY(!Form1->Edit1->hasSelectedText());
+        // Two more letters: the box twice more.
+        Type("bc");
+        QCOMPARE(boxes.boxes.size(), 3);
+        QCOMPARE(boxes.boxes[2].text, QStringLiteral("'abc' is not a valid floating point value."));
+        QCOMPARE(Form1->Edit1->cursorPosition(), 3);
+        QCOMPARE(boxes.nested, 0);
+    }
+
+    void boxTextsAreNeverMarkup() {
+        BoxWatcher boxes;
+        Form1->Edit2->setText("<b>x</b> 100%");
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("'<b>x</b> 100%' is not a valid floating point value."));
+        QCOMPARE(boxes.boxes[0].format, Qt::PlainText);
+    }
+
+    void theMathLibrarysBoxComesBeforeTheResult() {
+        BoxWatcher boxes([] { return Form1->Edit4->text(); });
+        Form1->Edit1->setText("10");
+        Form1->Edit2->setText("5");
+        Retype(Form1->Edit3, "1");
+        const QString before = Form1->Edit4->text();
+        QCOMPARE(before, QString::fromStdString(*CoreResult()));
+        Press(Qt::Key_Home);
+        Type("-");
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Trelvana"));  // the executable's file name
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("log: DOMAIN error"));
+        QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(boxes.boxes[0].modality, Qt::ApplicationModal);
+        QCOMPARE(boxes.boxes[0].snapshot, before);
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("NAN"));
+    }
+
+    void mathBoxesThenTheFaultsBox() {
+        BoxWatcher boxes;
+        Choose(Form1->ComboBoxEx1, "m");
+        Choose(Form1->ComboBoxEx2, "m");
+        Form1->Edit1->setText("1");
+        Form1->Edit2->setText("1E-100");
+        Retype(Form1->Edit3, "1E-20");
+        boxes.Clear();
+        Press(Qt::Key_Home);
+        Type("-");
+        QStringList texts;
+        for (const auto& b : boxes.boxes) texts << b.title + ": " + b.text;
+        QCOMPARE(texts, QStringList({"Trelvana: log: DOMAIN error", "Trelvana: pow: OVERFLOW error",
+                                     "Trelvana: pow: OVERFLOW error", "Trelvana: pow: OVERFLOW error",
+                                     "Trelvana: Invalid floating point operation."}));
+        QCOMPARE(boxes.nested, 0);
+    }
+
+    void theShellDropsEAbortAndShowsForeignObjectsInTheFallbackBox() {
+        BoxWatcher boxes;
+        Application->HandleEvent([] { throw trelvana::EAbort("quiet"); });
+        QVERIFY(boxes.boxes.isEmpty());
+        Application->HandleEvent([] { throw 42; });
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Application Error"));
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Exception int in module Trelvana at 00000000.\n\n"));
+        Application->HandleEvent([] { throw trelvana::Exception(""); });
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.boxes[1].text, QString());
+        QCOMPARE(boxes.boxes[1].title, QStringLiteral("Trelvana"));
+    }
+
+    void readsTheDecimalMarkAgainWhenTheLocaleChanges() {
+        BoxWatcher boxes;
+        qputenv("LC_ALL", "hr_HR.UTF-8");
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
+        qputenv("LC_ALL", "C");
+        QCOMPARE(trelvana::DecimalMark, ',');
+        Form1->Edit1->setText("25");
+        Form1->Edit2->setText("0,5");
+        Form1->Edit3->setText("3");
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0,479459004620822"));
+        Form1->Edit2->setText("0.5");
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("'0.5' is not a valid floating point value."));
+        QCoreApplication::sendEvent(qApp, &change);
+        QCOMPARE(trelvana::DecimalMark, '.');
+    }
+
+    void derivesTheTitleFromTheExecutable_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("installed") << "/usr/bin/Trelvana" << "Trelvana" << "Trelvana";
+        QTest::newRow("upper case") << "/opt/CALC.EXE" << "Calc" << "CALC.EXE";
+        QTest::newRow("two stops") << "/x/calc.old.exe" << "calc" << "calc.old.exe";
+        QTest::newRow("no folder") << "trelvana" << "trelvana" << "trelvana";
+        QTest::newRow("dot first") << "/x/.hidden" << "" << ".hidden";
+        QTest::newRow("one letter") << "/x/T" << "T" << "T";
+        QTest::newRow("mixed") << "/home/ana/bin/TrElVaNa-2.0" << "Trelvana-2" << "TrElVaNa-2.0";
+        QTest::newRow("letters") << "/x/\u010CAROBNJAK" << "\u010Carobnjak" << "\u010CAROBNJAK";
+    }
+
+    void derivesTheTitleFromTheExecutable() {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QFETCH(QString, fileName);
+        QCOMPARE(TitleFromExecutablePath(path), title);
+        QCOMPARE(FileNameFromExecutablePath(path), fileName);
+    }
+
+    void startsNormallyOnLinux() { QCOMPARE(StartupShowCommand(), 1); }
+
+private:
+    TApplication* application_ = nullptr;
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
