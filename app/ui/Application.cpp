@@ -131,7 +131,10 @@ void TApplication::ShowMathErrorBox(const std::string& text) {
 // open, and the window that was active is active again afterwards, its focused
 // control with its caret and selection as they were.
 void TApplication::ShowBox(int icon, const QString& caption, const QString& text) {
-    const QPointer<QWidget> active = QApplication::activeWindow();
+    // Between two boxes of one recalculation the activation may still be on
+    // its way back: then the main window is the one to return to.
+    QPointer<QWidget> active = QApplication::activeWindow();
+    if (!active && mainForm_ != nullptr && mainForm_->isVisible() && !mainForm_->isMinimized()) active = mainForm_;
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

@@ -418,6 +418,10 @@ private slots:
                                      "Trelvana: pow: OVERFLOW error", "Trelvana: pow: OVERFLOW error",
                                      "Trelvana: Invalid floating point operation."}));
         QCOMPARE(boxes.nested, 0);
+        // After five boxes in a row the focus is back where the user typed.
+        QTRY_VERIFY(QApplication::activeWindow() == Form1);
+        QCOMPARE(QApplication::focusWidget(), Form1->Edit3);
+        QCOMPARE(Form1->Edit3->text(), QStringLiteral("-1E-20"));
     }
 
     void theShellDropsEAbortAndShowsForeignObjectsInTheFallbackBox() {
