@@ -63,7 +63,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::AdoptMainForm(QWidget* form) {
-    if (mainForm_ != nullptr) return;
+    if (mainForm_) return;
     mainForm_ = form;
     const QSize size = form->size();
     form->setWindowFlags(FlagsFromDesign(*form));
@@ -73,7 +73,7 @@ void TApplication::AdoptMainForm(QWidget* form) {
 }
 
 int TApplication::Run(int showCommand) {
-    if (mainForm_ != nullptr) {
+    if (mainForm_) {
         switch (showCommand) {
             case 3:
                 mainForm_->showMaximized();
@@ -134,7 +134,7 @@ void TApplication::ShowBox(int icon, const QString& caption, const QString& text
     // Between two boxes of one recalculation the activation may still be on
     // its way back: then the main window is the one to return to.
     QPointer<QWidget> active = QApplication::activeWindow();
-    if (!active && mainForm_ != nullptr && mainForm_->isVisible() && !mainForm_->isMinimized()) active = mainForm_;
+    if (!active && mainForm_ && mainForm_->isVisible() && !mainForm_->isMinimized()) active = mainForm_;
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

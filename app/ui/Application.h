@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -94,7 +95,7 @@ private:
     QString title_;
     QString exeName_;
     QIcon icon_;
-    QWidget* mainForm_ = nullptr;
+    QPointer<QWidget> mainForm_;  // the first form created, while it lives
 };
 
 // The one application object.
