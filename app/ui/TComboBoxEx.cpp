@@ -33,3 +33,8 @@ void TComboBoxEx::setCurrentText(const QString& text) {
     setCurrentIndex(-1);
     setEditText(text);
 }
+
+void TComboBoxEx::setAccessibleName(const QString& name) {
+    QComboBox::setAccessibleName(name);
+    if (QLineEdit* edit = lineEdit()) edit->setAccessibleName(name);
+}

@@ -19,6 +19,10 @@ public:
     // The design's text: shown in the text field with no list entry selected.
     void setCurrentText(const QString& text);
 
+    // On Linux a combo box is announced by its text; the name goes to its
+    // text field too, which is what has the focus while the user types.
+    void setAccessibleName(const QString& name);
+
 signals:
     // Once per edit of the text by the user (typing, deleting, cutting,
     // pasting, undoing), with the new text in place; once per choice from

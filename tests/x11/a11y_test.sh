@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The calculator as a screen reader meets it: the real executable on Xvfb with
+# the accessibility bus, read through AT-SPI while xdotool types into it.
+#   a11y_test.sh TRELVANA_EXECUTABLE
+set -euo pipefail
+exe=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox --sm-disable > /dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+
+export XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+dbus-run-session -- bash -c '
+  /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
+  bus=$!
+  sleep 0.5
+  "$1" > /dev/null 2>&1 &
+  app=$!
+  status=0
+  /usr/bin/python3 "$2" || status=$?
+  kill $app $bus 2>/dev/null || true
+  exit $status
+' a11y "$exe" "$here/a11y_read.py" 2> >(grep -v "Failed to set fd limit" >&2)
