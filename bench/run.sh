@@ -4,8 +4,8 @@
 # the targets are stated in; then the batch tool's throughput.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTRELVANA_BENCH=ON -DTRELVANA_GUI=OFF -DBUILD_TESTING=OFF > /dev/null
-cmake --build build-bench -j "$(nproc)" --target bench_core trelvana-batch > /dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTRELVANA_BENCH=ON -DBUILD_TESTING=OFF > /dev/null
+cmake --build build-bench -j "$(nproc)" > /dev/null
 taskset -c 0 build-bench/bench/bench_core --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2>/dev/null | awk -F, '
   /_median"/ { name = $1; gsub(/"|_median/, "", name); t[name] = $3 }
@@ -18,3 +18,12 @@ taskset -c 0 build-bench/bench/bench_core --benchmark_repetitions=5 --benchmark_
   }'
 echo
 bench/batch_throughput.sh build-bench/batch/trelvana-batch 2000000
+
+echo
+echo "== one keystroke in the window (offscreen platform), medians of five repetitions"
+XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)} taskset -c 0 build-bench/bench/bench_keystroke \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "median"
+echo "(BM_KeystrokeInTurns is two keystrokes: a digit typed and deleted; target <= 20 us per keystroke)"
+echo
+echo "== start-up and memory beside a minimal Qt window (Xvfb + openbox)"
+bench/startup.sh build-bench/app/Trelvana build-bench/bench/minimal_window 15

@@ -34,16 +34,9 @@ fail() {
 ok() { echo "ok: $*"; }
 
 # A display of our own; Xvfb names the free number it took.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-[ "$DISPLAY" != ":" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+unset DISPLAY
+. "$(dirname "$0")/xserver.sh"
+start_x
 
 export XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -51,7 +44,8 @@ unset QT_QPA_PLATFORM
 "$exe" > "$work/trelvana.log" 2>&1 &
 app=$!
 
-win=$(find_window '^Proracun induktivnosti$' 20) || fail "the window did not map"
+win=$(find_window '^Proracun induktivnosti$' 20) ||
+  fail "the window did not map (process $(kill -0 $app 2>/dev/null && echo running || echo gone); windows: $(xwininfo -root -tree | grep -c '"'))"
 ok "the window maps with the title 'Proracun induktivnosti'"
 read -r width height < <(xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 [ "$width" = 283 ] && [ "$height" = 409 ] || fail "client area ${width} x ${height}, want 283 x 409"

@@ -1,0 +1,24 @@
+# Sourced by the X tests: starts Xvfb on a display nobody uses and openbox on
+# it, exports DISPLAY, and registers both for `cleanup`. Needs $work and pids.
+start_x() {
+  local n
+  for n in $(seq 90 250); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    local i
+    for i in $(seq 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo -display ":$n" > /dev/null 2>&1 && break
+      kill -0 "${pids[-1]}" 2>/dev/null || break
+      sleep 0.05
+    done
+    if xdpyinfo -display ":$n" > /dev/null 2>&1; then
+      export DISPLAY=":$n"
+      break
+    fi
+  done
+  [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X server could be started" >&2; return 1; }
+  openbox --sm-disable > "$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+}
