@@ -10,18 +10,8 @@ set -euo pipefail
 trelvana=$1
 minimal=$2
 runs=${3:-15}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-unset DISPLAY QT_QPA_PLATFORM
 . "$(dirname "$0")/../tests/x11/xserver.sh"
 start_x
-export XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 measure() {  # program title -> "milliseconds kilobytes"
   local start end pid hwm

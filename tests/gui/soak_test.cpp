@@ -14,39 +14,11 @@
 #include "Application.h"
 #include "TComboBoxEx.h"
 #include "Unit1.h"
-#include "boxwatcher.h"
+#include "guitest.h"
 #include "trelvana/errors.h"
 #include "trelvana/numtext.h"
 #include "trelvana/recalc.h"
 
-namespace {
-
-struct Texts {
-    QString t[6];
-    bool operator==(const Texts& o) const {
-        for (int i = 0; i < 6; ++i)
-            if (t[i] != o.t[i]) return false;
-        return true;
-    }
-};
-
-Texts Snapshot() {
-    return {{Form1->Edit1->text(), Form1->Edit2->text(), Form1->ComboBoxEx1->currentText(), Form1->Edit3->text(),
-             Form1->ComboBoxEx2->currentText(), Form1->ComboBoxEx3->currentText()}};
-}
-
-std::optional<QString> CoreResult(const Texts& x) {
-    std::string s[6];
-    for (int i = 0; i < 6; ++i) s[i] = x.t[i].toStdString();
-    try {
-        const auto r = trelvana::RecalculateTexts({s[0], s[1], s[2], s[3], s[4], s[5]}, [](const std::string&) {});
-        if (r) return QString::fromLatin1(r->View());
-    } catch (const trelvana::Exception&) {
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 class SoakTest : public QObject {
     Q_OBJECT

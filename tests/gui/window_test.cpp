@@ -15,7 +15,7 @@
 #include "Application.h"
 #include "TComboBoxEx.h"
 #include "Unit1.h"
-#include "boxwatcher.h"
+#include "guitest.h"
 #include "trelvana/errors.h"
 #include "trelvana/numtext.h"
 #include "trelvana/recalc.h"
@@ -68,19 +68,6 @@ void Choose(TComboBoxEx* combo, const QString& entry) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     QTRY_VERIFY(!view->isVisible());
     QVERIFY2(Focused() != nullptr, "the window lost the focus after the list closed");
-}
-
-// What the core gives for the window's texts now.
-std::optional<std::string> CoreResult() {
-    const std::string t[] = {Form1->Edit1->text().toStdString(),       Form1->Edit2->text().toStdString(),
-                             Form1->ComboBoxEx1->currentText().toStdString(), Form1->Edit3->text().toStdString(),
-                             Form1->ComboBoxEx2->currentText().toStdString(), Form1->ComboBoxEx3->currentText().toStdString()};
-    try {
-        const auto r = trelvana::RecalculateTexts({t[0], t[1], t[2], t[3], t[4], t[5]}, [](const std::string&) {});
-        if (r) return r->Str();
-    } catch (const trelvana::Exception&) {
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -264,7 +251,7 @@ private slots:
         Form1->Edit2->setText("10");
         Form1->Edit3->setText("1");
         const QString inCentimetres = Form1->Edit4->text();
-        QCOMPARE(inCentimetres, QString::fromStdString(*CoreResult()));
+        QCOMPARE(inCentimetres, *CoreResult());
         Choose(Form1->ComboBoxEx1, "mm");
         QCOMPARE(Form1->ComboBoxEx1->currentText(), QStringLiteral("mm"));
         QCOMPARE(Form1->Edit4->text(), QStringLiteral("0.679445970968746"));
@@ -290,7 +277,7 @@ private slots:
         Press(Qt::Key_Home);
         Press(Qt::Key_Delete);
         QCOMPARE(Form1->ComboBoxEx2->currentText(), QStringLiteral("m"));
-        QCOMPARE(Form1->Edit4->text(), QString::fromStdString(*CoreResult()));
+        QCOMPARE(Form1->Edit4->text(), *CoreResult());
         QVERIFY(Form1->Edit4->text() != QStringLiteral("0.679445970968746"));
         // Each keystroke recalculates once: count the boxes of an invalid field.
         Form1->Edit1->setText("x");
@@ -318,7 +305,7 @@ private slots:
         Type("MM");
         Press(Qt::Key_Tab);  // editing ends: no switch to the "mm" entry
         QCOMPARE(Form1->ComboBoxEx1->currentText(), QStringLiteral("MM"));
-        QCOMPARE(Form1->Edit4->text(), QString::fromStdString(*CoreResult()));
+        QCOMPARE(Form1->Edit4->text(), *CoreResult());
         QVERIFY(boxes.boxes.isEmpty());
     }
 
@@ -390,7 +377,7 @@ private slots:
         Form1->Edit2->setText("5");
         Retype(Form1->Edit3, "1");
         const QString before = Form1->Edit4->text();
-        QCOMPARE(before, QString::fromStdString(*CoreResult()));
+        QCOMPARE(before, *CoreResult());
         Press(Qt::Key_Home);
         Type("-");
         QCOMPARE(boxes.boxes.size(), 1);

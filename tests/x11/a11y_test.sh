@@ -5,21 +5,11 @@
 set -euo pipefail
 exe=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
-unset DISPLAY
 . "$(dirname "$0")/xserver.sh"
 start_x
 
-export XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
   bus=$!

@@ -1,5 +1,17 @@
-# Sourced by the X tests: starts Xvfb on a display nobody uses and openbox on
-# it, exports DISPLAY, and registers both for `cleanup`. Needs $work and pids.
+# Sourced by the X tests and the start-up benchmark: a scratch folder ($work),
+# processes to end on exit (pids), and start_x, which starts Xvfb on a display
+# nobody uses and openbox on it, and exports DISPLAY.
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+unset DISPLAY QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
 start_x() {
   local n
   for n in $(seq 90 250); do

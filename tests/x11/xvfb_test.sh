@@ -9,13 +9,6 @@ set -euo pipefail
 exe=$1
 artifacts=$2
 mkdir -p "$artifacts"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # The first visible window whose name matches, waiting up to $2 seconds.
 find_window() {
   local deadline=$((SECONDS + $2)) w
@@ -33,14 +26,10 @@ fail() {
 }
 ok() { echo "ok: $*"; }
 
-# A display of our own; Xvfb names the free number it took.
-unset DISPLAY
+# A display of our own, with a window manager.
 . "$(dirname "$0")/xserver.sh"
 start_x
 
-export XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
 "$exe" > "$work/trelvana.log" 2>&1 &
 app=$!
 

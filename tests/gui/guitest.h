@@ -1,5 +1,5 @@
-// Answers every message box the program opens, as a user pressing OK would,
-// and remembers what each one said and what the window showed meanwhile.
+// Helpers of the window tests: a watcher that answers the program's boxes, and
+// the core's result for the texts the window shows.
 #pragma once
 
 #include <QAbstractButton>
@@ -12,6 +12,44 @@
 #include <QTimer>
 #include <QVector>
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "TComboBoxEx.h"
+#include "Unit1.h"
+#include "trelvana/errors.h"
+#include "trelvana/recalc.h"
+
+// The six input texts of Form1.
+struct Texts {
+    QString t[6];
+    bool operator==(const Texts& o) const {
+        for (int i = 0; i < 6; ++i)
+            if (t[i] != o.t[i]) return false;
+        return true;
+    }
+};
+
+inline Texts Snapshot() {
+    return {{Form1->Edit1->text(), Form1->Edit2->text(), Form1->ComboBoxEx1->currentText(), Form1->Edit3->text(),
+             Form1->ComboBoxEx2->currentText(), Form1->ComboBoxEx3->currentText()}};
+}
+
+// What the core gives for these texts: a result text, or nothing (the silent
+// stop or an error).
+inline std::optional<QString> CoreResult(const Texts& x = Snapshot()) {
+    std::string s[6];
+    for (int i = 0; i < 6; ++i) s[i] = x.t[i].toStdString();
+    try {
+        const auto r = trelvana::RecalculateTexts({s[0], s[1], s[2], s[3], s[4], s[5]}, [](const std::string&) {});
+        if (r) return QString::fromLatin1(r->View());
+    } catch (const trelvana::Exception&) {
+    }
+    return std::nullopt;
+}
+
+// Answers every message box the program opens, as a user pressing OK would,
+// and remembers what each one said and what the window showed meanwhile.
 
 struct SeenBox {
     QString title;
