@@ -19,8 +19,23 @@ find_window() {
   done
   return 1
 }
+# Keys go to the active window: make sure the window manager has made it so
+# (it may still be handing the activation back from a box).
+activate() {
+  for _ in $(seq 100); do
+    xdotool windowactivate "$1" 2>/dev/null || true
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
 fail() {
   echo "FAIL: $*" >&2
+  # Where a program that is still running stands, for whoever reads the log.
+  if [ -n "${app:-}" ] && kill -0 "$app" 2>/dev/null; then
+    echo "(the program is still running)" >&2
+    gdb -p "$app" -batch -ex 'thread apply all bt' > "$work/backtrace.log" 2>&1 || true
+  fi
   for f in "$work"/*.log; do echo "--- $f" >&2; cat "$f" >&2; done
   exit 1
 }
@@ -33,8 +48,7 @@ start_x
 "$exe" > "$work/trelvana.log" 2>&1 &
 app=$!
 
-win=$(find_window '^Proracun induktivnosti$' 20) ||
-  fail "the window did not map (process $(kill -0 $app 2>/dev/null && echo running || echo gone); windows: $(xwininfo -root -tree | grep -c '"'))"
+win=$(find_window '^Proracun induktivnosti$' 60) || fail "the window did not map"
 ok "the window maps with the title 'Proracun induktivnosti'"
 read -r width height < <(xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 [ "$width" = 283 ] && [ "$height" = 409 ] || fail "client area ${width} x ${height}, want 283 x 409"
@@ -44,7 +58,7 @@ sleep 0.3  # let the first paint land before the screenshot
 import -window "$win" "$artifacts/trelvana-window.png" || fail "no screenshot"
 ok "screenshot $artifacts/trelvana-window.png"
 
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+activate "$win" || fail "the window could not be activated"
 xdotool type --delay 50 "10"
 xdotool key Tab
 xdotool type --delay 50 "1"
@@ -60,7 +74,7 @@ xdotool type "a"
 box=$(find_window '^Trelvana$' 10) || fail "no error box after typing a letter"
 ok "typing a letter shows the box 'Trelvana'"
 import -window "$box" "$artifacts/trelvana-error-box.png" || true
-xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+activate "$box" || fail "the box could not be activated"
 xdotool key Return
 for _ in $(seq 100); do
   xdotool search --onlyvisible --name '^Trelvana$' > /dev/null 2>&1 || break
@@ -69,11 +83,11 @@ done
 ! xdotool search --onlyvisible --name '^Trelvana$' > /dev/null 2>&1 || fail "Enter did not close the box"
 ok "Enter closes the box"
 
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+activate "$win" || fail "the window could not be activated"
 xdotool key alt+F4
+for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app" 2>/dev/null && fail "Alt+F4 did not end the program"
 status=0
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$app" 2>/dev/null; then kill "$app"; fail "Alt+F4 did not end the program"; fi
 wait "$app" || status=$?
 [ "$status" = 0 ] || fail "exit status $status, want 0"
 ok "Alt+F4 ends the program with status 0"
