@@ -467,6 +467,26 @@ private slots:
 
     void startsNormallyOnLinux() { QCOMPARE(StartupShowCommand(), 1); }
 
+    void honoursTheShowCommands_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("state");
+        QTest::newRow("normal") << 1 << int(Qt::WindowNoState);
+        QTest::newRow("maximised") << 3 << int(Qt::WindowMaximized);
+        QTest::newRow("minimised") << 7 << int(Qt::WindowMinimized);
+        QTest::newRow("anything else") << 5 << int(Qt::WindowNoState);
+    }
+
+    void honoursTheShowCommands() {
+        QFETCH(int, command);
+        QFETCH(int, state);
+        Form1->hide();
+        Form1->setWindowState(Qt::WindowNoState);
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(5); });  // end the loop at once
+        QCOMPARE(Application->Run(command), 0);
+        QVERIFY(Form1->isVisible() || state == int(Qt::WindowMinimized));
+        QCOMPARE(int(Form1->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)), state);
+    }
+
 private:
     TApplication* application_ = nullptr;
 };
