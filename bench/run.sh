@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and prints each conversion's time beside the
-# C library's in the same run, as medians of five repetitions, with the ratios
-# the targets are stated in; then the batch tool's throughput.
+# C library's in the same run, as medians of 15 repetitions in random order
+# (the machine's speed drifts; interleaving spreads the drift over all), with
+# the ratios the targets are stated in; then the batch tool's throughput, the
+# window's keystroke cost, and its start-up time and memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTRELVANA_BENCH=ON -DBUILD_TESTING=OFF > /dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTRELVANA_BENCH=ON -DTRELVANA_GUI=ON -DBUILD_TESTING=OFF > /dev/null
 cmake --build build-bench -j "$(nproc)" > /dev/null
-taskset -c 0 build-bench/bench/bench_core --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+taskset -c 0 build-bench/bench/bench_core --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2>/dev/null | awk -F, '
   /_median"/ { name = $1; gsub(/"|_median/, "", name); t[name] = $3 }
   END {
