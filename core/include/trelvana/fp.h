@@ -33,19 +33,16 @@ namespace trelvana::fp {
 // caller's control settings are back as they were, also when an error object
 // is leaving. Exception flags: a caller with every exception masked keeps the
 // flags the arithmetic raised (sticky status, never a pending trap); a caller
-// with some exception unmasked gets its own flags back exactly. Scopes nest;
-// only the outermost one acts.
+// with some exception unmasked gets its own flags back exactly. Scopes nest.
 class Scope {
 public:
-    // The fast path (nested, or a caller already in the calculator's settings)
-    // is inline: it runs on every conversion.
+    // Inline: it runs on every conversion. A nested scope finds the settings
+    // already in place and does nothing.
     Scope() noexcept {
-        if (depth_++ != 0) return;
         __asm__ __volatile__("fnstcw %0" : "=m"(control_));
         if (control_ != kControl) Enter();
     }
     ~Scope() {
-        --depth_;
         if (control_ != kControl) Leave();
     }
     Scope(const Scope&) = delete;
@@ -58,8 +55,7 @@ private:
     void Enter() noexcept;
     void Leave() noexcept;
 
-    static constinit inline thread_local int depth_ = 0;
-    unsigned short control_ = kControl;  // the caller's, when outermost
+    unsigned short control_;  // the caller's
     unsigned short status_ = 0;
 };
 
