@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,40 @@ TEST(NagaokaCoefficient, AgreesWithTheEllipticIntegralsWithin3ppm) {
     }
     EXPECT_LT(worst, 3e-6) << "worst at D/l = " << worstRatio;
     std::printf("largest deviation from the exact coefficient: %.2f ppm at D/l = %g\n", worst * 1e6, worstRatio);
+}
+
+// The closed forms evaluated straight, in extended precision, in their own
+// order: the model's rounding steps may move the result by a few double ulps,
+// a wrong constant or a swapped term moves it by far more.
+long double ReferenceInductance(long double N, long double D, long double l) {
+    const long double pi = 3.14159265358L;
+    long double K;
+    if (D == l) {
+        K = 0.6884227L;
+    } else if (D < l) {
+        const long double x = D / l, x2 = x * x;
+        K = (1 + 0.383901L * x2 + 0.017108L * x2 * x2) / (1 + 0.258952L * x2) - 4 * x / (3 * pi);
+    } else {
+        const long double y = l / D, y2 = y * y;
+        K = 2 / pi * y *
+            ((std::log(4 * D / l) - 0.5L) * (1 + 0.383901L * y2 + 0.017108L * y2 * y2) / (1 + 0.258952L * y2) +
+             0.093842L * y2 + 0.002029L * y2 * y2 - 0.000801L * y2 * y2 * y2);
+    }
+    return K * 4 * pi * 1e-7L * N * N * (pi * D * D / 4) / l;
+}
+
+TEST(CoilInductance, AgreesWithTheClosedFormsOnRandomCoils) {
+    const unsigned seed = 20261216;
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> turns(1, 2000), logSize(-4, 0);
+    Reports reports;
+    for (int i = 0; i < 20000; ++i) {
+        const double N = std::floor(turns(rng)), D = std::pow(10.0, logSize(rng)), l = std::pow(10.0, logSize(rng));
+        const long double want = ReferenceInductance(N, D, l);
+        const double got = CoilInductance(N, D, l);
+        ASSERT_LE(std::fabs(got / want - 1), 1e-14L) << "seed " << seed << ": N=" << N << " D=" << D << " l=" << l;
+    }
+    EXPECT_TRUE(reports.texts.empty());
 }
 
 TEST(CoilInductance, ReportsOverflowingPowersAndGoesOn) {
