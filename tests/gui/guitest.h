@@ -11,14 +11,27 @@
 #include <QString>
 #include <QTimer>
 #include <QVector>
+#include <QtTest>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "Application.h"
 #include "TComboBoxEx.h"
 #include "Unit1.h"
 #include "trelvana/errors.h"
+#include "trelvana/numtext.h"
 #include "trelvana/recalc.h"
+
+// A new main window in its designed state, shown and active.
+inline bool OpenFreshWindow() {
+    trelvana::DecimalMark = '.';
+    delete Form1;
+    Application->CreateForm(Form1);
+    Form1->show();
+    Form1->activateWindow();
+    return QTest::qWaitForWindowActive(Form1);
+}
 
 // The six input texts of Form1.
 struct Texts {

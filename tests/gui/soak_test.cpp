@@ -28,11 +28,7 @@ private slots:
         qputenv("LC_ALL", "C");
         application_ = new TApplication(*qApp, QStringLiteral("/usr/bin/Trelvana"));
         Application = application_;
-        trelvana::DecimalMark = '.';
-        Application->CreateForm(Form1);
-        Form1->show();
-        Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QVERIFY(OpenFreshWindow());
     }
 
     void cleanupTestCase() {

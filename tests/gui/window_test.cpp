@@ -82,14 +82,7 @@ private slots:
         Application = application_;
     }
 
-    void init() {
-        trelvana::DecimalMark = '.';
-        delete Form1;
-        Application->CreateForm(Form1);
-        Form1->show();
-        Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-    }
+    void init() { QVERIFY(OpenFreshWindow()); }
 
     void cleanupTestCase() {
         delete Form1;
