@@ -58,6 +58,11 @@ TEST_F(NumberFromTextTest, ReadsTheGrammarWithAFullStop) {
         {"0E4999", 0},
         {"-0", -0.0L},
         {"00000000000000000000000000000000000001", 1},
+        // 19 and 20 digits, around the switch from integer to extended steps:
+        // both still exact, so one division rounds them once.
+        {"1234567890.123456789", Strtold("1234567890.123456789")},
+        {"1234567890.1234567890", Strtold("1234567890.123456789")},
+        {"-12345678901234567890e-10", -Strtold("1234567890.123456789")},
     };
     for (const auto& c : cases) EXPECT_TRUE(SameBits(NumberFromText(c.text), c.value)) << '"' << c.text << '"';
 }

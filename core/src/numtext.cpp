@@ -138,35 +138,85 @@ inline void WriteEightDigits(std::uint32_t v, char* out) {
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Below this every v*10 + d is an integer under 2^64, which the extended
-// format holds exactly, so integer accumulation equals the extended steps.
-constexpr std::uint64_t kExactLimit = (std::numeric_limits<std::uint64_t>::max() - 9) / 10;
-
-// Accumulates the mantissa digits of text from i on; counts those after the
-// decimal mark. Returns false on an overflow of the extended range.
-struct Mantissa {
-    std::uint64_t whole = 0;
-    long double big = 0;  // used once `whole` would leave the exact range
-    bool inBig = false;
-    long long fractionDigits = 0;
-    std::size_t characters = 0;
-
+// Digits of a mantissa of up to 19 digits: below 10^19 < 2^64 every v*10 + d
+// is an integer that the extended format holds exactly, so integer steps give
+// the extended steps' value, with no x87 work on the common path. Refuses the
+// 20th digit: the text is then read again with LongDigits.
+struct ShortDigits {
+    std::uint64_t v = 0;
+    int count = 0;
     bool Add(char digit) {
-        const unsigned d = static_cast<unsigned>(digit - '0');
+        if (count == 19) return false;
+        v = v * 10 + static_cast<unsigned>(digit - '0');
+        ++count;
+        return true;
+    }
+    long double Value() const { return static_cast<long double>(v); }
+};
+
+// Any number of digits: integers while exact, then v*10 + d in extended
+// steps, each rounded. Refuses a digit that overflows the extended range.
+struct LongDigits {
+    ShortDigits exact;
+    long double big = 0;
+    bool inBig = false;
+    bool Add(char digit) {
         if (!inBig) {
-            if (whole <= kExactLimit) {
-                whole = whole * 10 + d;
-                return true;
-            }
-            big = static_cast<long double>(whole);
+            if (exact.Add(digit)) return true;
+            big = exact.Value();
             inBig = true;
         }
         big = big * 10;
-        big = big + d;
+        big = big + static_cast<unsigned>(digit - '0');
         return !std::isinf(big);
     }
-    long double Value() const { return inBig ? big : static_cast<long double>(whole); }
+    long double Value() const { return inBig ? big : exact.Value(); }
 };
+
+long double Scale(long double v, int n);
+
+// The grammar, with the digits going to Digits. Raises EConvertError for a
+// text that is no number; returns false when Digits refuses a digit.
+template <class Digits>
+bool Read(std::string_view text, long double& result) {
+    const char mark = DecimalMark;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+
+    while (i < n && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+    Digits digits;
+    long long fractionDigits = 0;
+    const std::size_t mantissaStart = i;
+    for (; i < n && IsDigit(text[i]); ++i)
+        if (!digits.Add(text[i])) return false;
+    if (i < n && text[i] == mark) {
+        for (++i; i < n && IsDigit(text[i]); ++i) {
+            if (!digits.Add(text[i])) return false;
+            ++fractionDigits;
+        }
+    }
+    if (i == mantissaStart) RaiseNotANumber(text);
+
+    int exponent = 0;
+    bool exponentNegative = false;
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) exponentNegative = text[i++] == '-';
+        for (; i < n && IsDigit(text[i]) && exponent < 500; ++i) exponent = exponent * 10 + (text[i] - '0');
+    }
+    while (i < n && text[i] == ' ') ++i;
+    if (i != n) RaiseNotANumber(text);
+
+    long long scale = (exponentNegative ? -exponent : exponent) - fractionDigits;
+    if (scale < -5120) scale = -5120;
+    const long double value = Scale(digits.Value(), static_cast<int>(scale));
+    if (scale > 0 && std::isinf(value)) RaiseNotANumber(text);
+    result = negative ? -value : value;
+    return true;
+}
 
 std::size_t WriteNumber(long double value, char* out);
 
@@ -214,41 +264,10 @@ long double ScaleByPowerOf10(long double v, int n) { return Scale(v, n); }
 
 long double NumberFromText(std::string_view text) {
     fp::Scope scope;
-    const char mark = DecimalMark;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-
-    while (i < n && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-
-    Mantissa mantissa;
-    const std::size_t mantissaStart = i;
-    for (; i < n && IsDigit(text[i]); ++i)
-        if (!mantissa.Add(text[i])) RaiseNotANumber(text);
-    if (i < n && text[i] == mark) {
-        for (++i; i < n && IsDigit(text[i]); ++i) {
-            if (!mantissa.Add(text[i])) RaiseNotANumber(text);
-            ++mantissa.fractionDigits;
-        }
-    }
-    if (i == mantissaStart) RaiseNotANumber(text);
-
-    int exponent = 0;
-    bool exponentNegative = false;
-    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) exponentNegative = text[i++] == '-';
-        for (; i < n && IsDigit(text[i]) && exponent < 500; ++i) exponent = exponent * 10 + (text[i] - '0');
-    }
-    while (i < n && text[i] == ' ') ++i;
-    if (i != n) RaiseNotANumber(text);
-
-    long long scale = (exponentNegative ? -exponent : exponent) - mantissa.fractionDigits;
-    if (scale < -5120) scale = -5120;
-    const long double value = Scale(mantissa.Value(), static_cast<int>(scale));
-    if (scale > 0 && std::isinf(value)) RaiseNotANumber(text);
-    return negative ? -value : value;
+    long double value;
+    if (Read<ShortDigits>(text, value)) return value;
+    if (!Read<LongDigits>(text, value)) RaiseNotANumber(text);  // the extended range overflowed
+    return value;
 }
 
 NumberText NumberToText(long double value) {
