@@ -83,7 +83,9 @@ public:
 
 private:
     static Ext Checked(long double r, long double a, long double b) {
-        if (!std::isfinite(r)) [[unlikely]] {
+        // r - r is 0 exactly for a finite r: a cheaper test than comparing
+        // |r| with the largest extended value, which loads an 80-bit constant.
+        if (!(r - r == 0)) [[unlikely]] {
             if (std::isnan(r)) {
                 if (!std::isnan(a) && !std::isnan(b)) RaiseInvalidOp();
             } else if (std::isfinite(a) && std::isfinite(b)) {
