@@ -101,13 +101,6 @@ std::size_t Put(char* out, std::string_view text) {
     return text.size();
 }
 
-// e with 2^e <= v < 2^(e+1), for a normal positive extended v, from its bits.
-int BinaryExponent(long double v) {
-    std::uint16_t signExponent;
-    std::memcpy(&signExponent, reinterpret_cast<const char*>(&v) + 8, sizeof signExponent);
-    return (signExponent & 0x7FFF) - 16383;
-}
-
 // An integral extended value below 2^63 as an integer: fistp under the
 // scope's round-to-nearest, without the compiler's truncation-mode dance.
 std::uint64_t IntegerOf(long double integral) {
@@ -279,15 +272,25 @@ NumberText NumberToText(long double value) {
 namespace {
 
 std::size_t WriteNumber(long double value, char* out) {
-    char* p = out;
-    if (std::isnan(value)) return Put(out, "NAN");
-    if (std::isinf(value)) return value > 0 ? Put(out, "INF") : Put(out, "-INF");
-    const long double magnitude = std::fabs(value);
-    if (magnitude < std::numeric_limits<long double>::min()) return Put(out, "0");
+    // Classified from its bits: no 80-bit constants to load and compare.
+    std::uint64_t significand;
+    std::uint16_t signExponent;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + 8, sizeof signExponent);
+    const int biased = signExponent & 0x7FFF;
+    const bool negative = (signExponent & 0x8000) != 0;
+    if (biased == 0x7FFF) {  // the integer bit alone is an infinity, anything more a NaN
+        if ((significand << 1) != 0) return Put(out, "NAN");
+        return negative ? Put(out, "-INF") : Put(out, "INF");
+    }
+    if (biased == 0) return Put(out, "0");  // zero, or below the smallest normal
 
+    char* p = out;
+    const long double magnitude = std::fabs(value);
     fp::Scope scope;
-    // 19728 / 65536 lies just below log10(2); >> floors negative products too.
-    int E = ((BinaryExponent(magnitude) * 19728) >> 16) + 1;
+    // e = biased - 16383 with 2^e <= magnitude < 2^(e+1); 19728 / 65536 lies
+    // just below log10(2); >> floors negative products too.
+    int E = (((biased - 16383) * 19728) >> 16) + 1;
     long double scaled = NearestInteger(Scale(magnitude, 18 - E));
     if (scaled < 1e17L) {
         --E;
@@ -313,7 +316,7 @@ std::size_t WriteNumber(long double value, char* out) {
     int k = 15;
     while (d[k - 1] == '0') --k;
 
-    if (value < 0) *p++ = '-';
+    if (negative) *p++ = '-';
     if (E >= -3 && E <= 15) {
         if (E >= 1) {
             // Positions beyond the k-th digit already hold the trailing zeros.
