@@ -166,7 +166,7 @@ struct LongDigits {
     long double Value() const { return inBig ? big : exact.Value(); }
 };
 
-long double Scale(long double v, int n);
+inline long double Scale(long double v, int n);
 
 // The grammar, with the digits going to Digits. Raises EConvertError for a
 // text that is no number; returns false when Digits refuses a digit.
