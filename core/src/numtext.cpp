@@ -240,8 +240,12 @@ inline long double NearestInteger(long double x) { return (x + 0x1p63L) - 0x1p63
 
 }  // namespace
 
+bool IsUnambiguousDecimalMark(char c) {
+    return c > ' ' && c < 0x7F && !IsDigit(c) && c != '+' && c != '-' && c != 'E' && c != 'e';
+}
+
 char DecimalMarkFor(std::string_view localeSeparator) {
-    return localeSeparator.size() == 1 ? localeSeparator[0] : '.';
+    return localeSeparator.size() == 1 && IsUnambiguousDecimalMark(localeSeparator[0]) ? localeSeparator[0] : '.';
 }
 
 char DecimalMarkFromUserLocale() {
