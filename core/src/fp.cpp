@@ -18,6 +18,14 @@ struct X87Env {
 };
 
 inline void StoreControl(unsigned short cw) { __asm__ __volatile__("fldcw %0" : : "m"(cw) : "memory"); }
+constexpr unsigned kMxcsrMasks = 0x1F80;  // IM DM ZM OM UM PM of the SSE unit
+
+inline void StoreMxcsr(unsigned value) { __asm__ __volatile__("ldmxcsr %0" : : "m"(value) : "memory"); }
+inline unsigned LoadMxcsr() {
+    unsigned value;
+    __asm__ __volatile__("stmxcsr %0" : "=m"(value));
+    return value;
+}
 inline unsigned short LoadStatus() {
     unsigned short sw;
     __asm__ __volatile__("fnstsw %0" : "=m"(sw));
@@ -34,11 +42,21 @@ inline unsigned short LoadStatus() {
 // control and status words are put back: the tag word must stay as it is,
 // since a live result may sit in st(0).
 void Scope::Enter() noexcept {
-    status_ = LoadStatus();
-    StoreControl(kControl);
+    if (control_ != kControl) {
+        status_ = LoadStatus();
+        StoreControl(kControl);
+    }
+    if ((mxcsr_ & ~kMxcsrFlags) != kMxcsr) StoreMxcsr(kMxcsr | (mxcsr_ & kMxcsrFlags));
 }
 
 void Scope::Leave() noexcept {
+    // SSE flags never trap when loaded, but an unmasked caller gets exactly
+    // its own back, as with the x87 unit.
+    if ((mxcsr_ & ~kMxcsrFlags) != kMxcsr) {
+        const unsigned ours = (mxcsr_ & kMxcsrMasks) == kMxcsrMasks ? LoadMxcsr() & kMxcsrFlags : 0;
+        StoreMxcsr(mxcsr_ | ours);
+    }
+    if (control_ == kControl) return;
     if ((control_ & kMaskBits) == kMaskBits) {
         StoreControl(control_);
         return;

@@ -29,34 +29,43 @@ static_assert(LDBL_MANT_DIG == 64,
 namespace trelvana::fp {
 
 // Establishes the calculator's floating-point settings for its lifetime: 64-bit
-// significand, round to nearest, every x87 exception masked. On destruction the
-// caller's control settings are back as they were, also when an error object
-// is leaving. Exception flags: a caller with every exception masked keeps the
-// flags the arithmetic raised (sticky status, never a pending trap); a caller
-// with some exception unmasked gets its own flags back exactly. Scopes nest.
+// significand, round to nearest, every x87 exception masked; in the SSE
+// control register every exception masked, round to nearest, flush-to-zero
+// and denormals-are-zero off (compares and conversions of doubles run there).
+// On destruction the caller's control settings are back as they were, also
+// when an error object is leaving. Exception flags: a caller with every
+// exception masked keeps the flags the arithmetic raised (sticky status, never
+// a pending trap); a caller with some exception unmasked gets its own flags
+// back exactly. Scopes nest.
 class Scope {
 public:
     // Inline: it runs on every conversion. A nested scope finds the settings
     // already in place and does nothing.
     Scope() noexcept {
         __asm__ __volatile__("fnstcw %0" : "=m"(control_));
-        if (control_ != kControl) Enter();
+        __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr_));
+        if (!InPlace()) Enter();
     }
     ~Scope() {
-        if (control_ != kControl) Leave();
+        if (!InPlace()) Leave();
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
     // 64-bit significand, round to nearest, all six exceptions masked.
     static constexpr unsigned short kControl = 0x037F;
+    // SSE: all six exceptions masked, round to nearest, no FTZ, no DAZ.
+    static constexpr unsigned kMxcsr = 0x1F80;
+    static constexpr unsigned kMxcsrFlags = 0x003F;
 
 private:
+    bool InPlace() const noexcept { return control_ == kControl && (mxcsr_ & ~kMxcsrFlags) == kMxcsr; }
     void Enter() noexcept;
     void Leave() noexcept;
 
     unsigned short control_;  // the caller's
     unsigned short status_ = 0;
+    unsigned mxcsr_;  // the caller's
 };
 
 [[noreturn]] void RaiseInvalidOp();
