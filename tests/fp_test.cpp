@@ -205,17 +205,22 @@ TEST(Scope, ComputesWithTheSseDefaultsWhateverTheCallerSet) {
     const unsigned saved = Mxcsr();
     const unsigned caller = (0x1F80 & ~kDenormalMask) | kDaz | kFtz | kTowardZero;
     SetMxcsr(caller);
-    unsigned inside;
+    unsigned inside, afterNested;
     double sum;
     {
         fp::Scope scope;
         inside = Mxcsr();
+        {
+            fp::Scope nested;
+        }
+        afterNested = Mxcsr();
         volatile double tiny = 0x1p-1060, zero = 0;
         sum = tiny + zero;  // a denormal operand: no trap, no flush
     }
     const unsigned after = Mxcsr();
     SetMxcsr(saved);
     EXPECT_EQ(inside & ~0x3Fu, 0x1F80u) << std::hex << inside;
+    EXPECT_EQ(afterNested & ~0x3Fu, 0x1F80u) << std::hex << afterNested;
     EXPECT_EQ(after, caller) << std::hex << "0x" << after << " want 0x" << caller;
     EXPECT_TRUE(SameBits(sum, 0x1p-1060));
 }

@@ -42,21 +42,11 @@ inline unsigned short LoadStatus() {
 // control and status words are put back: the tag word must stay as it is,
 // since a live result may sit in st(0).
 void Scope::Enter() noexcept {
-    if (control_ != kControl) {
-        status_ = LoadStatus();
-        StoreControl(kControl);
-    }
-    if ((mxcsr_ & ~kMxcsrFlags) != kMxcsr) StoreMxcsr(kMxcsr | (mxcsr_ & kMxcsrFlags));
+    status_ = LoadStatus();
+    StoreControl(kControl);
 }
 
 void Scope::Leave() noexcept {
-    // SSE flags never trap when loaded, but an unmasked caller gets exactly
-    // its own back, as with the x87 unit.
-    if ((mxcsr_ & ~kMxcsrFlags) != kMxcsr) {
-        const unsigned ours = (mxcsr_ & kMxcsrMasks) == kMxcsrMasks ? LoadMxcsr() & kMxcsrFlags : 0;
-        StoreMxcsr(mxcsr_ | ours);
-    }
-    if (control_ == kControl) return;
     if ((control_ & kMaskBits) == kMaskBits) {
         StoreControl(control_);
         return;
@@ -66,6 +56,18 @@ void Scope::Leave() noexcept {
     env.status = static_cast<std::uint16_t>((env.status & ~kFlagBits) | (status_ & kFlagBits));
     env.control = control_;
     __asm__ __volatile__("fldenv %0" : : "m"(env) : "memory");
+}
+
+void Scope::EnterSse() noexcept {
+    mxcsr_ = LoadMxcsr();
+    if ((mxcsr_ & ~kMxcsrFlags) != kMxcsr) StoreMxcsr(kMxcsr | (mxcsr_ & kMxcsrFlags));
+}
+
+// SSE flags never trap when loaded, but an unmasked caller gets exactly its
+// own back, as with the x87 unit.
+void Scope::LeaveSse() noexcept {
+    const unsigned ours = (mxcsr_ & kMxcsrMasks) == kMxcsrMasks ? LoadMxcsr() & kMxcsrFlags : 0;
+    StoreMxcsr(mxcsr_ | ours);
 }
 
 void RaiseInvalidOp() { throw EInvalidOp(std::string(kInvalidOpMessage)); }

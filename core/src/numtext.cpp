@@ -260,7 +260,7 @@ char DecimalMarkFromUserLocale() {
 long double ScaleByPowerOf10(long double v, int n) { return Scale(v, n); }
 
 long double NumberFromText(std::string_view text) {
-    fp::Scope scope;
+    fp::Scope scope(fp::Scope::X87Only{});
     long double value;
     if (Read<ShortDigits>(text, value)) return value;
     if (!Read<LongDigits>(text, value)) RaiseNotANumber(text);  // the extended range overflowed
@@ -291,7 +291,7 @@ std::size_t WriteNumber(long double value, char* out) {
 
     char* p = out;
     const long double magnitude = std::fabs(value);
-    fp::Scope scope;
+    fp::Scope scope(fp::Scope::X87Only{});
     // e = biased - 16383 with 2^e <= magnitude < 2^(e+1); 19728 / 65536 lies
     // just below log10(2); >> floors negative products too.
     int E = (((biased - 16383) * 19728) >> 16) + 1;

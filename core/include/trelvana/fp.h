@@ -30,24 +30,34 @@ namespace trelvana::fp {
 
 // Establishes the calculator's floating-point settings for its lifetime: 64-bit
 // significand, round to nearest, every x87 exception masked; in the SSE
-// control register every exception masked, round to nearest, flush-to-zero
-// and denormals-are-zero off (compares and conversions of doubles run there).
-// On destruction the caller's control settings are back as they were, also
-// when an error object is leaving. Exception flags: a caller with every
+// control register (where compares and conversions of doubles run) every
+// exception masked, round to nearest, flush-to-zero and denormals-are-zero
+// off. On destruction the caller's control settings are back as they were,
+// also when an error object is leaving. Exception flags: a caller with every
 // exception masked keeps the flags the arithmetic raised (sticky status, never
 // a pending trap); a caller with some exception unmasked gets its own flags
 // back exactly. Scopes nest.
 class Scope {
 public:
-    // Inline: it runs on every conversion. A nested scope finds the settings
-    // already in place and does nothing.
+    // Inline: it runs on every conversion. A nested scope finds the x87
+    // settings already in place and does nothing. Reading the SSE register
+    // costs more than a whole conversion on some processors, so only the
+    // outermost scope of a thread looks at it.
     Scope() noexcept {
         __asm__ __volatile__("fnstcw %0" : "=m"(control_));
-        __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr_));
-        if (!InPlace()) Enter();
+        if (control_ != kControl) Enter();
+        if (sseDepth_++ == 0) EnterSse();
+    }
+    // For code that does no SSE arithmetic (the number conversions): the x87
+    // unit only.
+    struct X87Only {};
+    explicit Scope(X87Only) noexcept : sse_(false) {
+        __asm__ __volatile__("fnstcw %0" : "=m"(control_));
+        if (control_ != kControl) Enter();
     }
     ~Scope() {
-        if (!InPlace()) Leave();
+        if (sse_ && --sseDepth_ == 0 && (mxcsr_ & ~kMxcsrFlags) != kMxcsr) LeaveSse();
+        if (control_ != kControl) Leave();
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
@@ -59,13 +69,16 @@ public:
     static constexpr unsigned kMxcsrFlags = 0x003F;
 
 private:
-    bool InPlace() const noexcept { return control_ == kControl && (mxcsr_ & ~kMxcsrFlags) == kMxcsr; }
     void Enter() noexcept;
     void Leave() noexcept;
+    void EnterSse() noexcept;
+    void LeaveSse() noexcept;
 
+    static constinit inline thread_local int sseDepth_ = 0;
     unsigned short control_;  // the caller's
     unsigned short status_ = 0;
-    unsigned mxcsr_;  // the caller's
+    bool sse_ = true;
+    unsigned mxcsr_ = kMxcsr;  // the caller's, in the outermost scope
 };
 
 [[noreturn]] void RaiseInvalidOp();
