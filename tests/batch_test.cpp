@@ -127,6 +127,7 @@ struct Launch {
     const char* stdoutPath = nullptr;  // else a pipe
     bool closeStdout = false;          // the child starts with descriptor 1 closed
     bool ignoreSigpipe = false;
+    std::vector<std::string> env;      // beside LC_ALL=C
 };
 
 void CloseIfOpen(int& fd) {
@@ -146,8 +147,11 @@ Spawned Spawn(const Launch& setup) {
     std::vector<std::string> args = setup.args;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    char envLocale[] = "LC_ALL=C";
-    char* envp[] = {envLocale, nullptr};
+    std::vector<std::string> env = setup.env;
+    env.push_back("LC_ALL=C");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     Spawned s;
     s.pid = ::fork();
@@ -162,7 +166,7 @@ Spawned Spawn(const Launch& setup) {
             ::dup2(fd1, 1);
         }
         ::dup2(err[1], 2);
-        ::execve(argv[0], argv.data(), envp);
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     if (in[0] >= 0) ::close(in[0]);
@@ -498,6 +502,18 @@ TEST(BatchOutput, AFailingWriteIsAnErrorWithStatus2) {
     const Finished empty = RunBatch({.closeStdout = true}, "");
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.err, "");
+}
+
+// Some file systems report a failed write only when the file is closed.
+TEST(BatchOutput, AFailingCloseIsAWriteError) {
+    const std::vector<std::string> env = {std::string("LD_PRELOAD=") + TRELVANA_CLOSE_FAILS,
+                                          "ASAN_OPTIONS=verify_asan_link_order=0"};
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}, {"--version"}}) {
+        const Finished r = RunBatch({.args = args, .env = env}, kGood + "\n");
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.err, "trelvana-batch: write error: Input/output error\n") << ::testing::PrintToString(args);
+        EXPECT_FALSE(r.out.empty()) << "the writes themselves succeeded";
+    }
 }
 
 TEST(BatchOutput, ABrokenPipeWithSigpipeIgnoredStopsTheRun) {
