@@ -33,7 +33,7 @@ contents)
   done
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for p in fonts-liberation fonts-dejavu-core qt6-translations-l10n libqt6widgets6 libc6 libstdc++6; do
+  for p in fonts-liberation fonts-dejavu-core qt6-translations-l10n qt6-qpa-plugins libqt6widgets6 libc6 libstdc++6; do
     [[ ", $depends," == *", $p"[\ ,]* ]] || fail "Depends does not name $p"
   done
   [[ "$depends" != *-dev* ]] || fail "Depends names a development package"

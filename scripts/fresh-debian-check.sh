@@ -213,7 +213,15 @@ if [[ ",$stages," == *,package,* ]]; then
   # The menu entry's command starts the window on an X server.
   exec_line=$(sed -n 's/^Exec=//p' "$dir/user/usr/share/applications/trelvana.desktop")
   DEBIAN_FRONTEND=noninteractive in_root "$dir/user" apt-get install -y -q --no-install-recommends xvfb xauth x11-utils > /dev/null
-  in_root "$dir/user" sh -c "xvfb-run -a sh -c '$exec_line & sleep 5; xwininfo -root -tree | grep -F \"\\\"\" | grep -v \"has no name\" ; kill %1'" > "$dir/window.log" 2>&1 || true
+  cat > "$dir/user/tmp/window.sh" <<EOF
+$exec_line &
+for i in \$(seq 100); do
+  xwininfo -root -tree | grep -F '"Proracun induktivnosti"' && break
+  sleep 0.1
+done
+kill %1
+EOF
+  in_root "$dir/user" xvfb-run -a sh /tmp/window.sh > "$dir/window.log" 2>&1 || true
   grep -q "Proracun induktivnosti" "$dir/window.log" ||
     { cat "$dir/window.log"; fail "the menu entry's command '$exec_line' showed no window"; }
   echo "the menu entry's command '$exec_line' opened the window 'Proracun induktivnosti'"
