@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs, from Debian 12's packages, what Trelvana needs:
-#   scripts/install-deps.sh run    building and running (./run.sh)
-#   scripts/install-deps.sh test   that, plus what the tests, the fuzzers, the
-#                                  benchmarks and the Debian package need
-#                                  (./test.sh); also generates the locales the
-#                                  tests read.
+#   scripts/install-deps.sh run      building and running (./run.sh)
+#   scripts/install-deps.sh package  that, plus what building the Debian
+#                                    package needs (cmake --workflow --preset
+#                                    package)
+#   scripts/install-deps.sh test     all that, plus what the tests, the
+#                                    fuzzers, the benchmarks and the package's
+#                                    checks need (./test.sh); also generates
+#                                    the locales the tests read.
 # Safe to run again: it only installs what is missing. Every step that cannot
 # do its job stops with a message that says what to do.
 set -euo pipefail
@@ -15,6 +18,10 @@ run_packages=(
   # the window, its fonts and Qt's own translations of its dialog buttons
   qt6-base-dev fonts-dejavu-core fonts-liberation qt6-translations-l10n
 )
+package_packages=(
+  # shlibdeps, and the file type test cpack runs before it
+  dpkg-dev file
+)
 test_packages=(
   # unit tests, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales
@@ -24,8 +31,8 @@ test_packages=(
   xvfb xauth x11-utils xdotool openbox imagemagick gdb
   # the window read as a screen reader reads it
   at-spi2-core python3 python3-pyatspi dbus
-  # the Debian package: shlibdeps, and its checks
-  dpkg-dev file appstream lintian desktop-file-utils
+  # the Debian package's checks
+  appstream lintian desktop-file-utils
 )
 
 fail() {
@@ -35,8 +42,9 @@ fail() {
 
 case "${1:-}" in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 run|package|test" >&2; exit 2 ;;
 esac
 
 if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then
@@ -61,10 +69,14 @@ need_root() {
 if [ ${#missing[@]} -gt 0 ]; then
   need_root "${missing[@]}"
   echo "install-deps: installing ${missing[*]}"
-  if ! "${sudo[@]}" apt-get update -q; then
-    fail "could not read the package lists (apt-get update failed above). Check the
-  network and the archive named in /etc/apt/sources.list or /etc/apt/sources.list.d/,
-  then run this again."
+  # apt-get update only warns when an archive cannot be reached; then every
+  # package would look missing, so name the real cause.
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  if ! "${sudo[@]}" apt-get update -q 2>&1 | tee "$log" || grep -qE "^(W|E): (Failed to fetch|Some index files failed)" "$log"; then
+    fail "could not read the package lists (apt-get update's message is above). Check
+  the network and the archive named in /etc/apt/sources.list or
+  /etc/apt/sources.list.d/, then run this again."
   fi
   # Name every package the archive does not offer before installing any.
   unavailable=()
