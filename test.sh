@@ -2,7 +2,8 @@
 # Builds Trelvana and runs every test: the unit and GUI tests, the same unit
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for
 # a bounded time, and the Debian package's checks. Installs what it needs
-# first (Debian 12). Each build is a preset of CMakePresets.json.
+# first (Debian 12). Each build is a preset of CMakePresets.json, configured
+# --fresh so only the preset decides what is built (objects are kept).
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -14,20 +15,20 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 
 echo "== build and test (preset dev)"
-cmake --preset dev > /dev/null
+cmake --preset dev --fresh > /dev/null
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs"
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (preset asan)"
-cmake --preset asan > /dev/null
+cmake --preset asan --fresh > /dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
 echo "== fuzzers (libFuzzer, ASan, UBSan), ${TRELVANA_FUZZ_SECONDS:-30} s each (preset fuzz)"
-cmake --preset fuzz -DTRELVANA_FUZZ_SECONDS="${TRELVANA_FUZZ_SECONDS:-30}" > /dev/null
+cmake --preset fuzz --fresh -DTRELVANA_FUZZ_SECONDS="${TRELVANA_FUZZ_SECONDS:-30}" > /dev/null
 cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz -j "$jobs"
 
 echo "== the Debian package (workflow preset package) and its checks"
-CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --workflow --preset package > /dev/null
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --workflow --preset package --fresh > /dev/null
 ctest --preset package

@@ -6,7 +6,7 @@
 # window's keystroke cost, and its start-up time and memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset bench > /dev/null
+cmake --preset bench --fresh > /dev/null
 cmake --build --preset bench -j "$(nproc)" > /dev/null
 taskset -c 0 build-bench/bench/bench_core --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
