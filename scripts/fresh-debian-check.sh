@@ -215,11 +215,12 @@ if [[ ",$stages," == *,package,* ]]; then
   DEBIAN_FRONTEND=noninteractive in_root "$dir/user" apt-get install -y -q --no-install-recommends xvfb xauth x11-utils > /dev/null
   cat > "$dir/user/tmp/window.sh" <<EOF
 $exec_line &
+app=\$!
 for i in \$(seq 100); do
   xwininfo -root -tree | grep -F '"Proracun induktivnosti"' && break
   sleep 0.1
 done
-kill %1
+kill \$app
 EOF
   in_root "$dir/user" xvfb-run -a sh /tmp/window.sh > "$dir/window.log" 2>&1 || true
   grep -q "Proracun induktivnosti" "$dir/window.log" ||
