@@ -134,8 +134,8 @@ debootstrap --variant=minbase bookworm "$dir/base" "$mirror" > "$dir/debootstrap
   { tail -n 20 "$dir/debootstrap.log" >&2; fail "debootstrap failed (log above, full log in $dir/debootstrap.log)"; }
 cp /etc/resolv.conf "$dir/base/etc/resolv.conf"
 mount_into "$dir/base"
-in_root "$dir/base" apt-get update -q > /dev/null
-DEBIAN_FRONTEND=noninteractive in_root "$dir/base" apt-get install -y -q --no-install-recommends git ca-certificates > /dev/null
+in_root "$dir/base" apt-get update -q > /dev/null 2>&1
+DEBIAN_FRONTEND=noninteractive in_root "$dir/base" apt-get install -y -q --no-install-recommends git ca-certificates > /dev/null 2>&1
 in_root "$dir/base" apt-get clean
 unmount_all
 echo "base system: $(installed_mb "$dir/base") MB of packages installed, $(disk_mb "$dir/base") MB on disk"
@@ -212,7 +212,7 @@ if [[ ",$stages," == *,package,* ]]; then
   echo "trelvana-batch: $got"
   # The menu entry's command starts the window on an X server.
   exec_line=$(sed -n 's/^Exec=//p' "$dir/user/usr/share/applications/trelvana.desktop")
-  DEBIAN_FRONTEND=noninteractive in_root "$dir/user" apt-get install -y -q --no-install-recommends xvfb xauth x11-utils > /dev/null
+  DEBIAN_FRONTEND=noninteractive in_root "$dir/user" apt-get install -y -q --no-install-recommends xvfb xauth x11-utils > /dev/null 2>&1
   cat > "$dir/user/tmp/window.sh" <<EOF
 $exec_line &
 app=\$!
