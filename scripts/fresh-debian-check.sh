@@ -134,8 +134,9 @@ debootstrap --variant=minbase bookworm "$dir/base" "$mirror" > "$dir/debootstrap
   { tail -n 20 "$dir/debootstrap.log" >&2; fail "debootstrap failed (log above, full log in $dir/debootstrap.log)"; }
 cp /etc/resolv.conf "$dir/base/etc/resolv.conf"
 mount_into "$dir/base"
-in_root "$dir/base" apt-get update -q > /dev/null 2>&1
-DEBIAN_FRONTEND=noninteractive in_root "$dir/base" apt-get install -y -q --no-install-recommends git ca-certificates > /dev/null 2>&1
+{ in_root "$dir/base" apt-get update -q &&
+  DEBIAN_FRONTEND=noninteractive in_root "$dir/base" apt-get install -y -q --no-install-recommends git ca-certificates
+} > "$dir/base.log" 2>&1 || { tail -n 20 "$dir/base.log" >&2; fail "could not install git in the minimal system (log in $dir/base.log)"; }
 in_root "$dir/base" apt-get clean
 unmount_all
 echo "base system: $(installed_mb "$dir/base") MB of packages installed, $(disk_mb "$dir/base") MB on disk"
