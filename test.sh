@@ -1,30 +1,34 @@
 #!/usr/bin/env bash
 # Builds Trelvana and runs every test: the unit and GUI tests, the same unit
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers
-# for a bounded time. Installs what it needs first (Debian 12).
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for
+# a bounded time, and the Debian package's checks. Installs what it needs
+# first (Debian 12). Each build is a preset of CMakePresets.json, configured
+# --fresh so only the preset decides what is built (objects are kept).
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 
-echo "== build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVANA_BENCH=ON > /dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+echo "== build and test (preset dev)"
+cmake --preset dev --fresh > /dev/null
+cmake --build --preset dev -j "$jobs"
+ctest --preset dev -j "$jobs"
 
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=OFF > /dev/null
-cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (preset asan)"
+cmake --preset asan --fresh > /dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
 
-echo "== fuzzers (libFuzzer, ASan, UBSan), ${TRELVANA_FUZZ_SECONDS:-30} s each"
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTRELVANA_FUZZ=ON -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=OFF -DBUILD_TESTING=OFF \
-  -DTRELVANA_FUZZ_SECONDS="${TRELVANA_FUZZ_SECONDS:-30}" > /dev/null
-cmake --build build-fuzz -j "$jobs"
-ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
+echo "== fuzzers (libFuzzer, ASan, UBSan), ${TRELVANA_FUZZ_SECONDS:-30} s each (preset fuzz)"
+cmake --preset fuzz --fresh -DTRELVANA_FUZZ_SECONDS="${TRELVANA_FUZZ_SECONDS:-30}" > /dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs"
+
+echo "== the Debian package (workflow preset package) and its checks"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --workflow --preset package --fresh > /dev/null
+ctest --preset package

@@ -6,8 +6,8 @@
 # window's keystroke cost, and its start-up time and memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTRELVANA_BENCH=ON -DTRELVANA_GUI=ON -DBUILD_TESTING=OFF > /dev/null
-cmake --build build-bench -j "$(nproc)" > /dev/null
+cmake --preset bench --fresh > /dev/null
+cmake --build --preset bench -j "$(nproc)" > /dev/null
 taskset -c 0 build-bench/bench/bench_core --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2>/dev/null | awk -F, '

@@ -6,10 +6,13 @@
 #   memory = peak resident set (VmHWM) once the window has been up for 0.5 s
 # Medians of N runs each, alternating the two programs.
 #   bench/startup.sh TRELVANA MINIMAL_WINDOW [runs]
+# A window that does not appear within STARTUP_TIMEOUT seconds (30) ends the
+# run with status 1.
 set -euo pipefail
 trelvana=$1
 minimal=$2
 runs=${3:-15}
+timeout=${STARTUP_TIMEOUT:-30}  # seconds to wait for each window
 . "$(dirname "$0")/../tests/x11/xserver.sh"
 start_x
 
@@ -18,7 +21,15 @@ measure() {  # program title -> "milliseconds kilobytes"
   start=$(date +%s%N)
   "$1" > /dev/null 2>&1 &
   pid=$!
-  until xdotool search --onlyvisible --name "$2" > /dev/null 2>&1; do sleep 0.002; done
+  until xdotool search --onlyvisible --name "$2" > /dev/null 2>&1; do
+    # A program that died or never shows its window must not hang the run.
+    if ! kill -0 "$pid" 2> /dev/null || [ $(( $(date +%s%N) - start )) -gt $((timeout * 1000000000)) ]; then
+      kill "$pid" 2> /dev/null || true
+      echo "startup: no window '$2' from $1 within ${timeout} s" >&2
+      exit 1
+    fi
+    sleep 0.002
+  done
   end=$(date +%s%N)
   sleep 0.5
   hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")

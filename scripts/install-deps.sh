@@ -1,37 +1,101 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Trelvana needs, from Debian's
-# packages, and generates the locales the tests read. Safe to run again:
-# it only installs what is missing.
+# Installs, from Debian 12's packages, what Trelvana needs:
+#   scripts/install-deps.sh run      building and running (./run.sh)
+#   scripts/install-deps.sh package  that, plus what building the Debian
+#                                    package needs (cmake --workflow --preset
+#                                    package)
+#   scripts/install-deps.sh test     all that, plus what the tests, the
+#                                    fuzzers, the benchmarks and the package's
+#                                    checks need (./test.sh); also generates
+#                                    the locales the tests read.
+# Safe to run again: it only installs what is missing. Every step that cannot
+# do its job stops with a message that says what to do.
 set -euo pipefail
 
-packages=(
+run_packages=(
   # build
   cmake g++ make pkg-config
-  # tests, benchmarks, fuzzers
-  libgtest-dev libgmock-dev libbenchmark-dev clang locales
-  # the window
-  qt6-base-dev fonts-dejavu-core fonts-liberation
-  # GUI tests on a real X server, screenshots, screen-reader checks
-  xvfb xauth x11-utils xdotool openbox imagemagick
+  # the window, its fonts and Qt's own translations of its dialog buttons
+  qt6-base-dev fonts-dejavu-core fonts-liberation qt6-translations-l10n
+)
+package_packages=(
+  # shlibdeps, and the file type test cpack runs before it
+  dpkg-dev file
+)
+test_packages=(
+  # unit tests, benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev locales
+  # fuzzers and sanitizers under clang (its runtimes come separately)
+  clang libclang-rt-14-dev
+  # the window on a real X server, screenshots, crash backtraces
+  xvfb xauth x11-utils xdotool openbox imagemagick gdb
+  # the window read as a screen reader reads it
   at-spi2-core python3 python3-pyatspi dbus
+  # the Debian package's checks
+  appstream lintian desktop-file-utils
 )
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo > /dev/null; then sudo="sudo"; else
-    echo "install-deps: run as root or install sudo" >&2; exit 1
-  fi
+fail() {
+  echo "install-deps: $*" >&2
+  exit 1
+}
+
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 run|package|test" >&2; exit 2 ;;
+esac
+
+if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then
+  fail "this is not a Debian system (no apt-get). Install these packages, or their
+  equivalents, by hand: ${packages[*]}"
 fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+
+sudo=()
+need_root() {
+  [ "$(id -u)" -eq 0 ] && return
+  command -v sudo > /dev/null || fail "installing needs root. Run this again as root, or install
+  sudo and give your user the right to use it; or, as root, run:
+    apt-get install --no-install-recommends $*"
+  sudo=(sudo)
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
+  need_root "${missing[@]}"
   echo "install-deps: installing ${missing[*]}"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # apt-get update only warns when an archive cannot be reached; then every
+  # package would look missing, so name the real cause.
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  if ! "${sudo[@]}" apt-get update -q 2>&1 | tee "$log" || grep -qE "^(W|E): (Failed to fetch|Some index files failed)" "$log"; then
+    fail "could not read the package lists (apt-get update's message is above). Check
+  the network and the archive named in /etc/apt/sources.list or
+  /etc/apt/sources.list.d/, then run this again."
+  fi
+  # Name every package the archive does not offer before installing any.
+  unavailable=()
+  for p in "${missing[@]}"; do
+    candidate=$(apt-cache policy "$p" 2>/dev/null | awk '/Candidate:/ { print $2 }')
+    [ -n "$candidate" ] && [ "$candidate" != "(none)" ] || unavailable+=("$p")
+  done
+  if [ ${#unavailable[@]} -gt 0 ]; then
+    fail "the package archive offers no ${unavailable[*]}. Trelvana needs Debian 12
+  (bookworm) with its 'main' component in /etc/apt/sources.list or
+  /etc/apt/sources.list.d/; add it and run this again."
+  fi
+  if ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+    fail "apt-get install failed (its message is above). Fix that (network, disk
+  space, a held or broken package: 'apt-get -f install' may help) and run this again."
+  fi
 fi
+
+[ "$1" = test ] || exit 0
 
 # The tests read a Croatian locale (decimal comma) and an English one.
 need_locales=()
@@ -39,9 +103,10 @@ for l in hr_HR en_US; do
   locale -a 2>/dev/null | grep -qix "$l.utf8" || need_locales+=("$l")
 done
 if [ ${#need_locales[@]} -gt 0 ]; then
+  need_root locales
   for l in "${need_locales[@]}"; do
-    $sudo sed -i "s/^# *\($l.UTF-8 UTF-8\)/\1/" /etc/locale.gen
-    grep -q "^$l.UTF-8 UTF-8" /etc/locale.gen || echo "$l.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen > /dev/null
+    "${sudo[@]}" sed -i "s/^# *\($l.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$l.UTF-8 UTF-8" /etc/locale.gen || echo "$l.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen > /dev/null
   done
-  $sudo locale-gen > /dev/null
+  "${sudo[@]}" locale-gen > /dev/null || fail "locale-gen failed; generate ${need_locales[*]} (UTF-8) by hand."
 fi
