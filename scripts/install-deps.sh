@@ -10,7 +10,9 @@ packages=(
   # tests, benchmarks, fuzzers
   libgtest-dev libgmock-dev libbenchmark-dev clang locales
   # the window
-  qt6-base-dev fonts-dejavu-core fonts-liberation
+  qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation
+  # Qt's own texts (context menus, standard buttons) in the user's language
+  qt6-translations-l10n
   # GUI tests on a real X server, screenshots, screen-reader checks
   xvfb xauth x11-utils xdotool openbox imagemagick
   at-spi2-core python3 python3-pyatspi dbus
