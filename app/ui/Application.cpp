@@ -49,11 +49,14 @@ QString DemangledName(const std::type_info* type) {
 
 }  // namespace
 
+// The icon's resource lives in this static library; nothing would pull it
+// into the executable unless it is registered by name.
+static void RegisterResources() { Q_INIT_RESOURCE(trelvana); }
+
 TApplication::TApplication(QApplication& qt, const QString& executablePath)
-    : title_(TitleFromExecutablePath(executablePath)),
-      exeName_(FileNameFromExecutablePath(executablePath)),
-      icon_(QStringLiteral(":/MAINICON")) {
-    QApplication::setWindowIcon(icon_);
+    : title_(TitleFromExecutablePath(executablePath)), exeName_(FileNameFromExecutablePath(executablePath)) {
+    RegisterResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     trelvana::DecimalMark = trelvana::DecimalMarkFromUserLocale();
     qt.installEventFilter(this);
 }

@@ -2,7 +2,6 @@
 // which errors are caught, and the boxes in which they reach the user.
 #pragma once
 
-#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,10 +37,6 @@ public:
     // decimal mark of the user's locale.
     TApplication(QApplication& qt, const QString& executablePath);
     ~TApplication() override;
-
-    const QString& Title() const { return title_; }
-    const QString& ExeName() const { return exeName_; }
-    const QIcon& Icon() const { return icon_; }
 
     // No initialisation hook is registered: does nothing.
     void Initialize() {}
@@ -82,9 +77,6 @@ public:
     // owner, modal to the whole application, the text as it is.
     void ShowMathErrorBox(const std::string& text);
 
-    // The main window, once created.
-    QWidget* MainForm() const { return mainForm_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -94,7 +86,6 @@ private:
 
     QString title_;
     QString exeName_;
-    QIcon icon_;
     QPointer<QWidget> mainForm_;  // the first form created, while it lives
 };
 

@@ -25,7 +25,7 @@ namespace {
 // The focused control. A closing box hands the activation back through the
 // platform's event queue, so give it a moment to arrive.
 QWidget* Focused() {
-    QTest::qWaitFor([] { return QApplication::activeWindow() == Form1 && QApplication::focusWidget() != nullptr; },
+    (void)QTest::qWaitFor([] { return QApplication::activeWindow() == Form1 && QApplication::focusWidget() != nullptr; },
                     2000);
     return QApplication::focusWidget();
 }
@@ -72,21 +72,26 @@ void Choose(TComboBoxEx* combo, const QString& entry) {
 
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public GuiTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        qputenv("LC_ALL", "C");
-        application_ = new TApplication(*qApp, QStringLiteral("/opt/trelvana/bin/Trelvana"));
-        Application = application_;
-    }
-
     void init() { QVERIFY(OpenFreshWindow()); }
 
-    void cleanupTestCase() {
-        delete Form1;
-        delete application_;
+    void theIconIsTheProjectsPicture() {
+        const QImage picture = QImage(QStringLiteral(TRELVANA_ICON_FILE)).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!picture.isNull());
+        const auto samePicture = [&](const QIcon& icon, const char* what) {
+            const QImage shown = icon.pixmap(picture.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(shown == picture, what);
+        };
+        samePicture(QApplication::windowIcon(), "application");
+        samePicture(Form1->windowIcon(), "main window");
+        BoxWatcher boxes;
+        Application->ShowErrorBox(trelvana::Exception("x"));
+        Application->ShowMathErrorBox("log: DOMAIN error");
+        QCOMPARE(boxes.boxes.size(), 2);
+        for (const SeenBox& box : boxes.boxes) QVERIFY2(box.windowIcon == picture, qPrintable(box.title));
     }
 
     void startsInTheDesignedState() {
@@ -479,9 +484,6 @@ private slots:
         QVERIFY(Form1->isVisible() || state == int(Qt::WindowMinimized));
         QCOMPARE(int(Form1->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)), state);
     }
-
-private:
-    TApplication* application_ = nullptr;
 };
 
 QTEST_MAIN(WindowTest)
