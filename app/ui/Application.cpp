@@ -2,6 +2,14 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtMath>
 #include <QMessageBox>
 #include <QPointer>
 #include <QVariant>
@@ -112,6 +120,7 @@ void TApplication::ReportException(std::exception_ptr error) noexcept {
         } catch (const trelvana::Exception& e) {
             ShowErrorBox(e);
         } catch (...) {
+            // A thrown C++ object carries no fault address, so the offset is 0.
             const QString text = QStringLiteral("Exception %1 in module %2 at %3.\n\n")
                                      .arg(DemangledName(abi::__cxa_current_exception_type()), exeName_,
                                           QStringLiteral("00000000"));
@@ -138,11 +147,61 @@ void TApplication::ShowBox(int icon, const QString& caption, const QString& text
     // its way back: then the main window is the one to return to.
     QPointer<QWidget> active = QApplication::activeWindow();
     if (!active && mainForm_ && mainForm_->isVisible() && !mainForm_->isMinimized()) active = mainForm_;
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text, QMessageBox::Ok);
+    // The box belongs to the main window (transient for it), so the window
+    // manager keeps it above the window and never leaves the disabled window
+    // on screen with its box out of sight. It cannot be minimised or
+    // maximised on its own.
+    QWidget* owner = mainForm_ && mainForm_->isVisible() ? mainForm_.data() : nullptr;
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowModality(Qt::ApplicationModal);  // resets the flags: set them after it
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
+    ShowWholeText(box, text);
     box.exec();
     if (active) active->activateWindow();
+}
+
+// QMessageBox wraps only at blanks and cuts what still does not fit. A text
+// with a longer unbroken run, or too long for half the screen, goes into a
+// read-only field instead that wraps anywhere and scrolls.
+void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (label == nullptr || grid == nullptr || grid->indexOf(label) < 0) return;
+    const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const int width = qMin(area.width() / 2, 500);  // QMessageBox's own limit for wrapped text
+    const int maxHeight = area.height() / 2;
+    const QFontMetrics metrics(label->font());
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text);
+    if (wrapped.width() <= width && wrapped.height() <= maxHeight) return;
+
+    auto* field = new QTextEdit(&box);
+    field->setObjectName(QStringLiteral("WholeText"));
+    field->setReadOnly(true);
+    field->setFont(label->font());
+    field->setFrameShape(QFrame::NoFrame);
+    field->setLineWrapMode(QTextEdit::WidgetWidth);
+    field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setPlainText(text);
+    field->viewport()->setAutoFillBackground(false);  // on the box's colour, as the label was
+    const int scrollBar = field->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, field);
+    QTextDocument measure;
+    measure.setDefaultFont(field->font());
+    measure.setDefaultTextOption(field->document()->defaultTextOption());
+    measure.setDocumentMargin(field->document()->documentMargin());
+    measure.setPlainText(text);
+    measure.setTextWidth(width - scrollBar);
+    field->setFixedSize(width, qMin(maxHeight, qCeil(measure.size().height()) + 2 * field->frameWidth()));
+
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+    grid->removeWidget(label);
+    label->hide();
+    grid->addWidget(field, row, column, rowSpan, columnSpan);
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {

@@ -13,6 +13,7 @@
 #include "trelvana/errors.h"
 
 class QApplication;
+class QMessageBox;
 class QWidget;
 
 // The title of the application: the executable's file name (after the last
@@ -83,6 +84,7 @@ protected:
 private:
     void AdoptMainForm(QWidget* form);
     void ShowBox(int icon, const QString& caption, const QString& text);
+    static void ShowWholeText(QMessageBox& box, const QString& text);
 
     QString title_;
     QString exeName_;

@@ -2,6 +2,9 @@
 // from the lists, and the boxes that answer.
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,6 +410,71 @@ private slots:
         QTRY_VERIFY(QApplication::activeWindow() == Form1);
         QCOMPARE(QApplication::focusWidget(), Form1->Edit3);
         QCOMPARE(Form1->Edit3->text(), QStringLiteral("-1E-20"));
+    }
+
+    void boxesBelongToTheWindowAndHaveNoMinimiseOrMaximise() {
+        BoxWatcher boxes;
+        Form1->Edit1->setText("a");
+        Application->ShowMathErrorBox("log: DOMAIN error");
+        QCOMPARE(boxes.boxes.size(), 2);
+        for (const SeenBox& box : boxes.boxes) {
+            QCOMPARE(box.transientFor.data(), static_cast<QWidget*>(Form1));
+            // Without CustomizeWindowHint the window manager gets every button.
+            QVERIFY(box.flags & Qt::CustomizeWindowHint);
+            QVERIFY(!(box.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+            QVERIFY(box.flags & Qt::WindowCloseButtonHint);
+        }
+    }
+
+    void anErrorBoxShowsItsWholeTextInsideTheScreen_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("short") << QStringLiteral("Floating point overflow") << false;
+        QTest::newRow("many words") << QStringLiteral("Floating point overflow, ").repeated(20) << false;
+        QTest::newRow("a long number") << "'" + QString(400, u'7') + "' is not a valid floating point value" << false;
+        QTest::newRow("10,000 digits") << "'" + QString(10000, u'9') + "' is not a valid floating point value"
+                                       << true;
+        QTest::newRow("many lines") << QStringLiteral("line\n").repeated(300) << true;
+    }
+
+    void anErrorBoxShowsItsWholeTextInsideTheScreen() {
+        QFETCH(QString, message);
+        QFETCH(bool, scrolls);
+        QRect frame, area;
+        QString shown, problem;
+        bool scrolled = false;
+        QTimer::singleShot(50, qApp, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            frame = box->frameGeometry();
+            area = box->screen()->availableGeometry();
+            auto* field = box->findChild<QTextEdit*>();
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (field != nullptr && field->isVisible()) {
+                shown = field->toPlainText();
+                scrolled = field->verticalScrollBar()->maximum() > 0;
+                if (field->horizontalScrollBar()->maximum() > 0) problem = "the field scrolls sideways";
+                if (!area.contains(field->mapToGlobal(field->rect().bottomRight()))) problem = "field outside";
+            } else if (label != nullptr && label->isVisible()) {
+                shown = label->text();
+                // Measured apart from the label: the wrapped text must fit its box.
+                const QRect room = label->contentsRect();
+                const QRect needed = QFontMetrics(label->font())
+                                         .boundingRect(QRect(0, 0, room.width(), 1 << 24),
+                                                       label->wordWrap() ? Qt::TextWordWrap : 0, shown);
+                if (needed.width() > room.width() || needed.height() > room.height())
+                    problem = QStringLiteral("the label needs %1 x %2, has %3 x %4")
+                                  .arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height());
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        Application->ShowErrorBox(trelvana::Exception(message.toStdString()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(shown.size(), QString::fromStdString(trelvana::BoxText(message.toStdString())).size());
+        QCOMPARE(shown, QString::fromStdString(trelvana::BoxText(message.toStdString())));
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("box %1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                      .arg(frame.width()).arg(frame.height())));
+        QCOMPARE(scrolled, scrolls);
     }
 
     void theShellDropsEAbortAndShowsForeignObjectsInTheFallbackBox() {
