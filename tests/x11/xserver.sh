@@ -1,6 +1,8 @@
 # Sourced by the X tests and the start-up benchmark: a scratch folder ($work),
 # processes to end on exit (pids), and start_x, which starts Xvfb on a display
-# nobody uses and openbox on it, and exports DISPLAY.
+# nobody uses and openbox on it, and exports DISPLAY:
+#   start_x [WIDTHxHEIGHT [DPI]]   (1024x768 at 96 dpi unless told; Xvfb's own
+#   default of 100 dpi would scale the window)
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -13,10 +15,10 @@ export XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 start_x() {
-  local n
+  local n size=${1:-1024x768} dpi=${2:-96}
   for n in $(seq 90 250); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x24" -dpi "$dpi" -nolisten tcp > "$work/xvfb.log" 2>&1 &
     pids+=($!)
     local i
     for i in $(seq 100); do
