@@ -14,7 +14,7 @@ packages=(
   # Qt's own texts (context menus, standard buttons) in the user's language
   qt6-translations-l10n
   # GUI tests on a real X server, screenshots, screen-reader checks
-  xvfb xauth x11-utils xdotool openbox imagemagick
+  xvfb xauth x11-utils x11-xserver-utils xdotool openbox imagemagick
   at-spi2-core python3 python3-pyatspi dbus
 )
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QWindow>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -79,8 +80,45 @@ void TApplication::AdoptMainForm(QWidget* form) {
     const QSize size = form->size();
     form->setWindowFlags(FlagsFromDesign(*form));
     form->setFixedSize(size);
-    form->move(form->property("left").toInt(), form->property("top").toInt());
+    const QPoint designed(form->property("left").toInt(), form->property("top").toInt());
+    placedAt_ = FromScreenPixels(designed, *QGuiApplication::primaryScreen());
+    form->move(placedAt_);
+    KeepInsideScreen(*form, placedAt_);
     form->winId();  // the window handle exists from now on
+    keptInside_ = false;
+}
+
+// The design's position is in screen pixels, Qt's in pixels scaled by the
+// screen's factor (QT_SCALE_FACTOR, Xft.dpi). Of the two whole positions
+// around the exact one, the one that Qt scales back nearest to the design.
+QPoint TApplication::FromScreenPixels(QPoint pixels, const QScreen& screen) {
+    const qreal factor = screen.devicePixelRatio();
+    const QPoint origin = screen.geometry().topLeft();  // Qt scales about the screen's corner
+    const auto axis = [factor](int target, int corner) {
+        const qreal exact = corner + (target - corner) / factor;
+        const int low = qFloor(exact), high = qCeil(exact);
+        const auto miss = [&](int v) { return qAbs(corner + qRound((v - corner) * factor) - target); };
+        return miss(low) <= miss(high) ? low : high;
+    };
+    return {axis(pixels.x(), origin.x()), axis(pixels.y(), origin.y())};
+}
+
+// A window that would reach beyond the screen's available area (a large
+// scale factor, a small screen) is moved back inside it, its frame included.
+// Only an axis that does not fit is moved: the other keeps the placed value,
+// which the frame's scaled-back geometry may miss by a pixel.
+void TApplication::KeepInsideScreen(QWidget& form, QPoint placedAt) {
+    const QScreen* screen = form.screen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = form.frameGeometry();
+    if (area.contains(frame)) return;
+    const auto axis = [](int placed, int start, int size, int areaStart, int areaSize) {
+        if (start >= areaStart && start + size <= areaStart + areaSize) return placed;
+        return qMax(areaStart, qMin(start, areaStart + areaSize - size));
+    };
+    form.move(axis(placedAt.x(), frame.left(), frame.width(), area.left(), area.width()),
+              axis(placedAt.y(), frame.top(), frame.height(), area.top(), area.height()));
 }
 
 int TApplication::Run(int showCommand) {
@@ -206,5 +244,11 @@ void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::LocaleChange) trelvana::DecimalMark = trelvana::DecimalMarkFromUserLocale();
+    // The frame is known once the window manager has put the window on screen.
+    if (event->type() == QEvent::Expose && !keptInside_ && mainForm_ && watched == mainForm_->windowHandle() &&
+        mainForm_->windowHandle()->isExposed()) {
+        keptInside_ = true;
+        KeepInsideScreen(*mainForm_, placedAt_);
+    }
     return QObject::eventFilter(watched, event);
 }

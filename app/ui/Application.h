@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <exception>
@@ -14,6 +15,7 @@
 
 class QApplication;
 class QMessageBox;
+class QScreen;
 class QWidget;
 
 // The title of the application: the executable's file name (after the last
@@ -85,10 +87,14 @@ private:
     void AdoptMainForm(QWidget* form);
     void ShowBox(int icon, const QString& caption, const QString& text);
     static void ShowWholeText(QMessageBox& box, const QString& text);
+    static QPoint FromScreenPixels(QPoint pixels, const QScreen& screen);
+    static void KeepInsideScreen(QWidget& form, QPoint placedAt);
 
     QString title_;
     QString exeName_;
     QPointer<QWidget> mainForm_;  // the first form created, while it lives
+    bool keptInside_ = false;     // checked against the screen with its frame
+    QPoint placedAt_;             // the designed position, in Qt's scaled pixels
 };
 
 // The one application object.
