@@ -5,11 +5,14 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QWindow>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QtMath>
 #include <QMessageBox>
 #include <QPointer>
@@ -66,8 +69,23 @@ TApplication::TApplication(QApplication& qt, const QString& executablePath)
     : title_(TitleFromExecutablePath(executablePath)), exeName_(FileNameFromExecutablePath(executablePath)) {
     RegisterResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // The design reads left to right, whatever a translation of Qt says.
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    LoadQtTranslations(QLocale());
     trelvana::DecimalMark = trelvana::DecimalMarkFromUserLocale();
     qt.installEventFilter(this);
+}
+
+bool TApplication::LoadQtTranslations(const QLocale& locale) {
+    if (qtTexts_) QCoreApplication::removeTranslator(qtTexts_.get());
+    qtTexts_.reset();
+    auto texts = std::make_unique<QTranslator>();
+    if (!texts->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(texts.get());
+    qtTexts_ = std::move(texts);
+    return true;
 }
 
 TApplication::~TApplication() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -15,7 +16,9 @@
 
 class QApplication;
 class QMessageBox;
+class QLocale;
 class QScreen;
+class QTranslator;
 class QWidget;
 
 // The title of the application: the executable's file name (after the last
@@ -40,6 +43,11 @@ public:
     // decimal mark of the user's locale.
     TApplication(QApplication& qt, const QString& executablePath);
     ~TApplication() override;
+
+    // Qt's own texts (context menus, standard buttons) in the language of
+    // `locale`, from Qt's translations; false when Qt has none for it, and
+    // then they are in English. The program's own texts are never translated.
+    bool LoadQtTranslations(const QLocale& locale);
 
     // No initialisation hook is registered: does nothing.
     void Initialize() {}
@@ -94,6 +102,7 @@ private:
     QString exeName_;
     QPointer<QWidget> mainForm_;  // the first form created, while it lives
     bool keptInside_ = false;     // checked against the screen with its frame
+    std::unique_ptr<QTranslator> qtTexts_;
     QPoint placedAt_;             // the designed position, in Qt's scaled pixels
 };
 

@@ -96,6 +96,7 @@ struct SeenBox {
     int buttons = 0;
     QString snapshot;  // what `whileOpen` returned when the box appeared
     QImage windowIcon;
+    QString okText;
     QPointer<QWidget> transientFor;  // the box's parent window
     Qt::WindowFlags flags;
 };
@@ -132,6 +133,7 @@ protected:
             seen.windowIcon = box->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
             seen.transientFor = box->parentWidget() ? box->parentWidget()->window() : nullptr;
             seen.flags = box->windowFlags();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) seen.okText = ok->text();
             if (whileOpen_) seen.snapshot = whileOpen_();
             boxes.push_back(seen);
             const QPointer<QMessageBox> target = box;

@@ -2,6 +2,10 @@
 // from the lists, and the boxes that answer.
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QTranslator>
+#include <memory>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -475,6 +479,50 @@ private slots:
         QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("box %1,%2 %3x%4").arg(frame.x()).arg(frame.y())
                                                       .arg(frame.width()).arg(frame.height())));
         QCOMPARE(scrolled, scrolls);
+    }
+
+    void qtsOwnTextsFollowTheUsersLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("translated");
+        QTest::newRow("Croatian") << "hr_HR" << true;
+        QTest::newRow("Arabic, read right to left") << "ar_EG" << true;
+        QTest::newRow("C") << "C" << false;
+        QTest::newRow("Serbian: Qt has no translation") << "sr_RS@latin" << false;
+    }
+
+    void qtsOwnTextsFollowTheUsersLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(bool, translated);
+        // What Debian's file of Qt's translations says, read apart from the program.
+        QTranslator reference;
+        QCOMPARE(reference.load(QLocale(locale), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)),
+                 translated);
+        const auto expected = [&](const char* context, const char* text) {
+            const QString t = reference.translate(context, text);
+            return t.isEmpty() ? QString::fromLatin1(text) : t;
+        };
+        QCOMPARE(Application->LoadQtTranslations(QLocale(locale)), translated);
+        QVERIFY(OpenFreshWindow());
+        const QString selectAll = expected("QLineEdit", "Select All");
+        const QString ok = expected("QPlatformTheme", "OK");
+        QCOMPARE(selectAll != QStringLiteral("Select All"), translated);
+        std::unique_ptr<QMenu> menu(Form1->Edit2->createStandardContextMenu());
+        QStringList texts;
+        for (QAction* action : menu->actions()) texts << action->text().section(u'\t', 0, 0);  // without the shortcut
+        QVERIFY2(texts.contains(selectAll), qPrintable(texts.join(u'|')));
+        BoxWatcher boxes;
+        Application->ShowErrorBox(trelvana::Exception("x"));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].okText, ok);
+        // The program's own texts and its left-to-right design stay.
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Proracun induktivnosti"));
+        QCOMPARE(Form1->Label2->text(), QStringLiteral("Broj navojaka"));
+        QCOMPARE(Form1->Parametri->title(), QStringLiteral("Parametri"));
+        QCOMPARE(Form1->ComboBoxEx3->currentText(), QStringLiteral("uH"));
+        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Trelvana"));
+        QCOMPARE(Form1->layoutDirection(), Qt::LeftToRight);
+        QVERIFY(Form1->Edit1->x() < Form1->ComboBoxEx1->x());
+        Application->LoadQtTranslations(QLocale::c());
     }
 
     void theShellDropsEAbortAndShowsForeignObjectsInTheFallbackBox() {
