@@ -5,16 +5,11 @@
 
 TComboBoxEx::TComboBoxEx(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
+    ConfigureLineEdit();
     setInsertPolicy(QComboBox::NoInsert);
     // A choice from the list, by mouse or by keyboard, comes after the text
     // has been set to the entry's caption.
     connect(this, &QComboBox::activated, this, &TComboBoxEx::Change);
-}
-
-void TComboBoxEx::setEditable(bool editable) {
-    const bool wasEditable = isEditable();
-    QComboBox::setEditable(editable);
-    if (editable && !wasEditable) ConfigureLineEdit();
 }
 
 void TComboBoxEx::ConfigureLineEdit() {

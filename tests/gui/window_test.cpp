@@ -1,6 +1,7 @@
 // The window as a person uses it: typing, tabbing, clicking, choosing units
 // from the lists, and the boxes that answer.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QClipboard>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -153,6 +154,13 @@ private slots:
         QVERIFY(Form1->ComboBoxEx1->accessibleName().contains(Form1->Label3->text()));
         QVERIFY(Form1->ComboBoxEx2->accessibleName().contains(Form1->Label4->text()));
         QVERIFY(Form1->ComboBoxEx3->accessibleName().contains(Form1->Label5->text()));
+        // While the user types, the selector's text field has the focus: it
+        // carries the selector's name, as a screen reader asks for it.
+        for (TComboBoxEx* combo : {Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3}) {
+            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(combo->lineEdit());
+            QVERIFY(field != nullptr);
+            QCOMPARE(field->text(QAccessible::Name), combo->accessibleName());
+        }
     }
 
     void writesTheResultOnceAllThreeFieldsHoldNumbers() {
@@ -579,8 +587,6 @@ private slots:
         QCOMPARE(FileNameFromExecutablePath(path), fileName);
     }
 
-    void startsNormallyOnLinux() { QCOMPARE(StartupShowCommand(), 1); }
-
     void honoursTheShowCommands_data() {
         QTest::addColumn<int>("command");
         QTest::addColumn<int>("state");
@@ -588,6 +594,7 @@ private slots:
         QTest::newRow("maximised") << 3 << int(Qt::WindowMaximized);
         QTest::newRow("minimised") << 7 << int(Qt::WindowMinimized);
         QTest::newRow("anything else") << 5 << int(Qt::WindowNoState);
+        QTest::newRow("as the program starts") << -1 << int(Qt::WindowNoState);
     }
 
     void honoursTheShowCommands() {
@@ -596,7 +603,7 @@ private slots:
         Form1->hide();
         Form1->setWindowState(Qt::WindowNoState);
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(5); });  // end the loop at once
-        QCOMPARE(Application->Run(command), 0);
+        QCOMPARE(command < 0 ? Application->Run() : Application->Run(command), 0);
         QVERIFY(Form1->isVisible() || state == int(Qt::WindowMinimized));
         QCOMPARE(int(Form1->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)), state);
     }
