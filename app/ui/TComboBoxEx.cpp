@@ -1,11 +1,26 @@
 #include "TComboBoxEx.h"
 
+#include <QItemDelegate>
 #include <QLineEdit>
 #include <limits>
+
+namespace {
+
+// The drop-down list's entries are 16 pixels high, whatever the font gives.
+class EntryDelegate : public QItemDelegate {
+public:
+    using QItemDelegate::QItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QItemDelegate::sizeHint(option, index).width(), 16};
+    }
+};
+
+}  // namespace
 
 TComboBoxEx::TComboBoxEx(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     ConfigureLineEdit();
+    setItemDelegate(new EntryDelegate(this));
     setInsertPolicy(QComboBox::NoInsert);
     // A choice from the list, by mouse or by keyboard, comes after the text
     // has been set to the entry's caption.

@@ -163,6 +163,25 @@ private slots:
         }
     }
 
+    void aSelectorsListShowsEveryEntryAt16Pixels() {
+        for (TComboBoxEx* combo : {Form1->ComboBoxEx1, Form1->ComboBoxEx3}) {
+            combo->showPopup();
+            QAbstractItemView* view = combo->view();
+            QTRY_VERIFY(view->isVisible());
+            QWidget* list = view->window();  // the drop-down, frame included
+            QString rows;
+            for (int row = 0; row < combo->count(); ++row)
+                rows += QString::number(view->visualRect(view->model()->index(row, 0)).height()) + u' ';
+            const int listHeight = list->height();
+            const int listWidth = list->width();
+            combo->hidePopup();
+            QTRY_VERIFY(!view->isVisible());
+            QCOMPARE(rows, QStringLiteral("16 ").repeated(combo->count()));
+            QCOMPARE(listHeight, 16 * combo->count() + 2);
+            QCOMPARE(listWidth, combo->width());
+        }
+    }
+
     void writesTheResultOnceAllThreeFieldsHoldNumbers() {
         BoxWatcher boxes;
         Type("10");
