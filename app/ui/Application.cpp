@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -69,6 +70,15 @@ TApplication::TApplication(QApplication& qt, const QString& executablePath)
     : title_(TitleFromExecutablePath(executablePath)), exeName_(FileNameFromExecutablePath(executablePath)) {
     RegisterResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // The design's 11-pixel captions, compared in screenshots: slight
+    // (vertical-only) hinting, antialiased, draws them crispest; full hinting
+    // is no crisper and spaces the letters unevenly, no hinting is fainter,
+    // and without antialiasing the spacing is uneven as well. Chosen
+    // here rather than left to the desktop's setting; the style sheet's
+    // fonts keep it.
+    QFont font = QApplication::font();
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    QApplication::setFont(font);
     // The design reads left to right, whatever a translation of Qt says.
     QApplication::setLayoutDirection(Qt::LeftToRight);
     LoadQtTranslations(QLocale());

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QClipboard>
+#include <QDir>
+#include <QPainter>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QTranslator>
@@ -144,6 +146,53 @@ private slots:
         QCOMPARE(Form1->ComboBoxEx1->font().pixelSize(), 12);
         QVERIFY(QFontInfo(Form1->ComboBoxEx1->font()).fixedPitch());
         QCOMPARE(QFontInfo(Form1->Edit1->font()).family(), Form1->Edit1->font().family());  // the face is installed
+    }
+
+    // How crisply a caption is drawn: of the pixels that carry any ink, the
+    // share that carry at least three quarters of the full ink.
+    static double InkStrength(const QImage& image, QColor ink, QColor paper) {
+        const auto luma = [](QColor c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); };
+        const double full = luma(paper) - luma(ink);
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const double v = (luma(paper) - luma(image.pixelColor(x, y))) / full;
+                if (v > 0.1) sum += v >= 0.75 ? 1 : 0, ++count;
+            }
+        return count ? sum / count : 0;
+    }
+
+    void smallCaptionsAreDrawnAsCrisplyAsTheFontAllows() {
+        const QString artifacts = QStringLiteral(TRELVANA_ARTIFACTS);
+        QDir().mkpath(artifacts);
+        for (QLabel* label : {Form1->Label2, Form1->Label3}) {
+            const QColor ink = label->palette().color(QPalette::WindowText);
+            const QColor paper = Form1->palette().color(QPalette::Window);
+            const QImage shown = label->grab().toImage();
+            QCOMPARE(label->font().hintingPreference(), QFont::PreferVerticalHinting);
+            QCOMPARE(label->font().pixelSize(), 11);
+            shown.save(artifacts + "/caption-" + label->objectName() + "-as-shown-slight-hinting.png");
+            const double asShown = InkStrength(shown, ink, paper);
+            // The same caption with full hinting and with none: neither is
+            // crisper (full hinting also spaces the letters unevenly).
+            for (const auto& [hinting, name] : {std::pair{QFont::PreferFullHinting, "full-hinting"},
+                                                 std::pair{QFont::PreferNoHinting, "no-hinting"}}) {
+                QImage other(shown.size(), QImage::Format_ARGB32);
+                other.fill(paper);
+                QFont font = label->font();
+                font.setHintingPreference(hinting);
+                QPainter painter(&other);
+                painter.setFont(font);
+                painter.setPen(ink);
+                painter.drawText(label->contentsRect(), int(label->alignment()), label->text());
+                painter.end();
+                other.save(artifacts + "/caption-" + label->objectName() + "-" + name + ".png");
+                const double asOther = InkStrength(other, ink, paper);
+                QVERIFY2(asShown >= asOther,
+                         qPrintable(QStringLiteral("ink %1 as shown, %2 with %3").arg(asShown).arg(asOther).arg(name)));
+            }
+        }
     }
 
     void controlsCarryTheirCaptionsAsAccessibleNames() {
