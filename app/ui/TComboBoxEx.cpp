@@ -1,6 +1,8 @@
 #include "TComboBoxEx.h"
 
+#include <QAbstractItemView>
 #include <QItemDelegate>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <limits>
 
@@ -37,6 +39,19 @@ void TComboBoxEx::ConfigureLineEdit() {
     // QComboBox would pick a case-insensitively matching entry when editing
     // finishes, turning a typed "MM" (metres) into "mm".
     disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
+}
+
+void TComboBoxEx::hidePopup() {
+    QComboBox::hidePopup();
+    // Later: a choice by keyboard reads the entry from the list after the
+    // list is hidden. showPopup() sets it again from the selector's index.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (QItemSelectionModel* selection = view()->selectionModel(); selection && !view()->isVisible())
+                selection->clearCurrentIndex();
+        },
+        Qt::QueuedConnection);
 }
 
 void TComboBoxEx::setCurrentText(const QString& text) {

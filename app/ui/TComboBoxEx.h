@@ -28,6 +28,10 @@ public:
     // text field too, which is what has the focus while the user types.
     void setAccessibleName(const QString& name);
 
+    // The closed list forgets its current entry, which a screen reader would
+    // otherwise still read as focused beside the text field.
+    void hidePopup() override;
+
 signals:
     // Once per edit of the text by the user (typing, deleting, cutting,
     // pasting, undoing), with the new text in place; once per choice from
