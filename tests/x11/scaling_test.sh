@@ -33,9 +33,14 @@ run_case() (
     sleep 0.05
   done
   [ -n "$win" ] || { echo "the window did not map"; cat "$work/trelvana.log"; exit 1; }
-  sleep 0.5  # the window manager's frame, a possible move back inside, the first paint
-  read -r x y w h < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                                             /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  # The window manager's frame, then a possible move back inside: wait until
+  # the frame is known and the window has stopped moving.
+  for _ in $(seq 200); do xprop -id "$win" _NET_FRAME_EXTENTS | grep -q = && break; sleep 0.05; done
+  geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }
+  last="" now=$(geometry)
+  for _ in $(seq 50); do sleep 0.2; last=$now now=$(geometry); [ "$now" = "$last" ] && break; done
+  read -r x y w h <<< "$now"
   read -r left right top bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | cut -d= -f2 | tr -d ',')
   read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
   fx=$((x - left)) fy=$((y - top)) fw=$((w + left + right)) fh=$((h + top + bottom))
