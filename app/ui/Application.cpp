@@ -5,20 +5,21 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
-#include <QWindow>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTranslator>
 #include <QtMath>
-#include <QMessageBox>
-#include <QPointer>
+#include <QTranslator>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <cxxabi.h>
 #include <memory>
 
