@@ -41,7 +41,9 @@ run_case() (
   last="" now=$(geometry)
   for _ in $(seq 50); do sleep 0.2; last=$now now=$(geometry); [ "$now" = "$last" ] && break; done
   read -r x y w h <<< "$now"
-  read -r left right top bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | cut -d= -f2 | tr -d ',')
+  extents=$(xprop -id "$win" _NET_FRAME_EXTENTS)
+  [[ "$extents" == *=* ]] || { echo "no frame from the window manager: $extents; $(xprop -id "$win" WM_NAME _NET_WM_STATE WM_STATE | tr "\n" " ") openbox log: $(tr "\n" " " < "$work/openbox.log")"; exit 1; }
+  read -r left right top bottom < <(cut -d= -f2 <<< "$extents" | tr -d ",")
   read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
   fx=$((x - left)) fy=$((y - top)) fw=$((w + left + right)) fh=$((h + top + bottom))
   import -window "$win" "$artifacts/trelvana-scale-$name.png" 2>/dev/null
