@@ -1,35 +1,20 @@
 // The entry routine: starts the application object, creates the main window
 // and runs until the window is closed.
 #include <QApplication>
-#include <cstdio>
-#include <cstdlib>
 
 #include "Application.h"
+#include "StartupDisplay.h"
 #include "Unit1.h"
 
-namespace {
-
-// QApplication aborts without a word a user would understand.
-bool HaveDisplay() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && *platform != '\0') return true;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (!HaveDisplay()) {
-        std::fputs("Trelvana: no display to open its window on (DISPLAY and WAYLAND_DISPLAY are not set).\n"
-                   "Start it from a desktop session, or over ssh -X.\n",
-                   stderr);
-        return 1;
-    }
-    QApplication qt(argc, argv);
+    // The program takes no arguments: Qt sees only the program's name, so
+    // options such as -reverse or -style cannot change the window.
+    static int qtArgc = argc > 0 ? 1 : 0;
+    static char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    FollowXServerResolution();
+    BeginStartup();
+    QApplication qt(qtArgc, qtArgv);
+    EndStartup();
     TApplication application(qt, QApplication::applicationFilePath());
     Application = &application;
     try {

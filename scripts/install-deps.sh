@@ -16,7 +16,7 @@ run_packages=(
   # build
   cmake g++ make pkg-config
   # the window, its fonts and Qt's own translations of its dialog buttons
-  qt6-base-dev fonts-dejavu-core fonts-liberation qt6-translations-l10n
+  qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation qt6-translations-l10n
 )
 package_packages=(
   # shlibdeps, and the file type test cpack runs before it
@@ -28,7 +28,7 @@ test_packages=(
   # fuzzers and sanitizers under clang (its runtimes come separately)
   clang libclang-rt-14-dev
   # the window on a real X server, screenshots, crash backtraces
-  xvfb xauth x11-utils xdotool openbox imagemagick gdb
+  xvfb xauth x11-utils x11-xserver-utils xdotool openbox imagemagick gdb
   # the window read as a screen reader reads it
   at-spi2-core python3 python3-pyatspi dbus
   # the Debian package's checks

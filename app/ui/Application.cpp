@@ -2,10 +2,24 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtMath>
+#include <QTranslator>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <cxxabi.h>
 #include <memory>
 
@@ -49,13 +63,40 @@ QString DemangledName(const std::type_info* type) {
 
 }  // namespace
 
+// The icon's resource lives in this static library; nothing would pull it
+// into the executable unless it is registered by name.
+static void RegisterResources() { Q_INIT_RESOURCE(trelvana); }
+
 TApplication::TApplication(QApplication& qt, const QString& executablePath)
-    : title_(TitleFromExecutablePath(executablePath)),
-      exeName_(FileNameFromExecutablePath(executablePath)),
-      icon_(QStringLiteral(":/MAINICON")) {
-    QApplication::setWindowIcon(icon_);
+    : title_(TitleFromExecutablePath(executablePath)), exeName_(FileNameFromExecutablePath(executablePath)) {
+    RegisterResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // The design's 11-pixel captions, compared in screenshots: slight
+    // (vertical-only) hinting, antialiased, draws them crispest; full hinting
+    // is no crisper and spaces the letters unevenly, no hinting is fainter,
+    // and without antialiasing the spacing is uneven as well. Chosen
+    // here rather than left to the desktop's setting; the style sheet's
+    // fonts keep it.
+    QFont font = QApplication::font();
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    QApplication::setFont(font);
+    // The design reads left to right, whatever a translation of Qt says.
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    LoadQtTranslations(QLocale());
     trelvana::DecimalMark = trelvana::DecimalMarkFromUserLocale();
     qt.installEventFilter(this);
+}
+
+bool TApplication::LoadQtTranslations(const QLocale& locale) {
+    if (qtTexts_) QCoreApplication::removeTranslator(qtTexts_.get());
+    qtTexts_.reset();
+    auto texts = std::make_unique<QTranslator>();
+    if (!texts->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(texts.get());
+    qtTexts_ = std::move(texts);
+    return true;
 }
 
 TApplication::~TApplication() {
@@ -68,8 +109,45 @@ void TApplication::AdoptMainForm(QWidget* form) {
     const QSize size = form->size();
     form->setWindowFlags(FlagsFromDesign(*form));
     form->setFixedSize(size);
-    form->move(form->property("left").toInt(), form->property("top").toInt());
+    const QPoint designed(form->property("left").toInt(), form->property("top").toInt());
+    placedAt_ = FromScreenPixels(designed, *QGuiApplication::primaryScreen());
+    form->move(placedAt_);
+    KeepInsideScreen(*form, placedAt_);
     form->winId();  // the window handle exists from now on
+    keptInside_ = false;
+}
+
+// The design's position is in screen pixels, Qt's in pixels scaled by the
+// screen's factor (QT_SCALE_FACTOR, Xft.dpi). Of the two whole positions
+// around the exact one, the one that Qt scales back nearest to the design.
+QPoint TApplication::FromScreenPixels(QPoint pixels, const QScreen& screen) {
+    const qreal factor = screen.devicePixelRatio();
+    const QPoint origin = screen.geometry().topLeft();  // Qt scales about the screen's corner
+    const auto axis = [factor](int target, int corner) {
+        const qreal exact = corner + (target - corner) / factor;
+        const int low = qFloor(exact), high = qCeil(exact);
+        const auto miss = [&](int v) { return qAbs(corner + qRound((v - corner) * factor) - target); };
+        return miss(low) <= miss(high) ? low : high;
+    };
+    return {axis(pixels.x(), origin.x()), axis(pixels.y(), origin.y())};
+}
+
+// A window that would reach beyond the screen's available area (a large
+// scale factor, a small screen) is moved back inside it, its frame included.
+// Only an axis that does not fit is moved: the other keeps the placed value,
+// which the frame's scaled-back geometry may miss by a pixel.
+void TApplication::KeepInsideScreen(QWidget& form, QPoint placedAt) {
+    const QScreen* screen = form.screen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = form.frameGeometry();
+    if (area.contains(frame)) return;
+    const auto axis = [](int placed, int start, int size, int areaStart, int areaSize) {
+        if (start >= areaStart && start + size <= areaStart + areaSize) return placed;
+        return qMax(areaStart, qMin(start, areaStart + areaSize - size));
+    };
+    form.move(axis(placedAt.x(), frame.left(), frame.width(), area.left(), area.width()),
+              axis(placedAt.y(), frame.top(), frame.height(), area.top(), area.height()));
 }
 
 int TApplication::Run(int showCommand) {
@@ -109,6 +187,7 @@ void TApplication::ReportException(std::exception_ptr error) noexcept {
         } catch (const trelvana::Exception& e) {
             ShowErrorBox(e);
         } catch (...) {
+            // A thrown C++ object carries no fault address, so the offset is 0.
             const QString text = QStringLiteral("Exception %1 in module %2 at %3.\n\n")
                                      .arg(DemangledName(abi::__cxa_current_exception_type()), exeName_,
                                           QStringLiteral("00000000"));
@@ -135,14 +214,70 @@ void TApplication::ShowBox(int icon, const QString& caption, const QString& text
     // its way back: then the main window is the one to return to.
     QPointer<QWidget> active = QApplication::activeWindow();
     if (!active && mainForm_ && mainForm_->isVisible() && !mainForm_->isMinimized()) active = mainForm_;
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text, QMessageBox::Ok);
+    // The box belongs to the main window (transient for it), so the window
+    // manager keeps it above the window and never leaves the disabled window
+    // on screen with its box out of sight. It cannot be minimised or
+    // maximised on its own.
+    QWidget* owner = mainForm_ && mainForm_->isVisible() ? mainForm_.data() : nullptr;
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowModality(Qt::ApplicationModal);  // resets the flags: set them after it
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
+    ShowWholeText(box, text);
     box.exec();
     if (active) active->activateWindow();
 }
 
+// QMessageBox wraps only at blanks and cuts what still does not fit. A text
+// with a longer unbroken run, or too long for half the screen, goes into a
+// read-only field instead that wraps anywhere and scrolls.
+void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (label == nullptr || grid == nullptr || grid->indexOf(label) < 0) return;
+    const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const int width = qMin(area.width() / 2, 500);  // QMessageBox's own limit for wrapped text
+    const int maxHeight = area.height() / 2;
+    const QFontMetrics metrics(label->font());
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text);
+    if (wrapped.width() <= width && wrapped.height() <= maxHeight) return;
+
+    auto* field = new QTextEdit(&box);
+    field->setObjectName(QStringLiteral("WholeText"));
+    field->setReadOnly(true);
+    field->setFont(label->font());
+    field->setFrameShape(QFrame::NoFrame);
+    field->setLineWrapMode(QTextEdit::WidgetWidth);
+    field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setPlainText(text);
+    field->viewport()->setAutoFillBackground(false);  // on the box's colour, as the label was
+    const int scrollBar = field->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, field);
+    QTextDocument measure;
+    measure.setDefaultFont(field->font());
+    measure.setDefaultTextOption(field->document()->defaultTextOption());
+    measure.setDocumentMargin(field->document()->documentMargin());
+    measure.setPlainText(text);
+    measure.setTextWidth(width - scrollBar);
+    field->setFixedSize(width, qMin(maxHeight, qCeil(measure.size().height()) + 2 * field->frameWidth()));
+
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+    grid->removeWidget(label);
+    label->hide();
+    grid->addWidget(field, row, column, rowSpan, columnSpan);
+}
+
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::LocaleChange) trelvana::DecimalMark = trelvana::DecimalMarkFromUserLocale();
+    // The frame is known once the window manager has put the window on screen.
+    if (event->type() == QEvent::Expose && !keptInside_ && mainForm_ && watched == mainForm_->windowHandle() &&
+        mainForm_->windowHandle()->isExposed()) {
+        keptInside_ = true;
+        KeepInsideScreen(*mainForm_, placedAt_);
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -2,18 +2,23 @@
 // which errors are caught, and the boxes in which they reach the user.
 #pragma once
 
-#include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "trelvana/errors.h"
 
 class QApplication;
+class QMessageBox;
+class QLocale;
+class QScreen;
+class QTranslator;
 class QWidget;
 
 // The title of the application: the executable's file name (after the last
@@ -39,9 +44,10 @@ public:
     TApplication(QApplication& qt, const QString& executablePath);
     ~TApplication() override;
 
-    const QString& Title() const { return title_; }
-    const QString& ExeName() const { return exeName_; }
-    const QIcon& Icon() const { return icon_; }
+    // Qt's own texts (context menus, standard buttons) in the language of
+    // `locale`, from Qt's translations; false when Qt has none for it, and
+    // then they are in English. The program's own texts are never translated.
+    bool LoadQtTranslations(const QLocale& locale);
 
     // No initialisation hook is registered: does nothing.
     void Initialize() {}
@@ -82,20 +88,22 @@ public:
     // owner, modal to the whole application, the text as it is.
     void ShowMathErrorBox(const std::string& text);
 
-    // The main window, once created.
-    QWidget* MainForm() const { return mainForm_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void AdoptMainForm(QWidget* form);
     void ShowBox(int icon, const QString& caption, const QString& text);
+    static void ShowWholeText(QMessageBox& box, const QString& text);
+    static QPoint FromScreenPixels(QPoint pixels, const QScreen& screen);
+    static void KeepInsideScreen(QWidget& form, QPoint placedAt);
 
     QString title_;
     QString exeName_;
-    QIcon icon_;
     QPointer<QWidget> mainForm_;  // the first form created, while it lives
+    bool keptInside_ = false;     // checked against the screen with its frame
+    std::unique_ptr<QTranslator> qtTexts_;
+    QPoint placedAt_;             // the designed position, in Qt's scaled pixels
 };
 
 // The one application object.

@@ -10,11 +10,16 @@
 class TComboBoxEx : public QComboBox {
     Q_OBJECT
 public:
+    // Editable from the start, its text field configured once. The selector
+    // must stay editable: making it non-editable and editable again would
+    // give it a new, unconfigured text field.
     explicit TComboBoxEx(QWidget* parent = nullptr);
 
-    // QComboBox re-creates its line edit when made editable again: the
-    // design sets `editable`, so the text field is configured here as well.
-    void setEditable(bool editable);
+    // The next two hide non-virtual functions of QComboBox and QWidget, so
+    // they act only when called through a TComboBoxEx*. That is safe here:
+    // their only callers are the code uic generates from the design, which
+    // calls them on the declared TComboBoxEx* (not through QObject::
+    // setProperty), and the tests; Qt itself never calls them on a combo box.
 
     // The design's text: shown in the text field with no list entry selected.
     void setCurrentText(const QString& text);
@@ -22,6 +27,10 @@ public:
     // On Linux a combo box is announced by its text; the name goes to its
     // text field too, which is what has the focus while the user types.
     void setAccessibleName(const QString& name);
+
+    // The closed list forgets its current entry, which a screen reader would
+    // otherwise still read as focused beside the text field.
+    void hidePopup() override;
 
 signals:
     // Once per edit of the text by the user (typing, deleting, cutting,

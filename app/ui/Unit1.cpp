@@ -31,6 +31,7 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
+// Through the event boundary, as every handler of the window (see Unit1.h).
 void TForm1::Edit1Change() { Application->HandleEvent(Recalculate); }
 void TForm1::Edit2Change() { Application->HandleEvent(Recalculate); }
 void TForm1::Edit3Change() { Application->HandleEvent(Recalculate); }

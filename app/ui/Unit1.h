@@ -34,7 +34,10 @@ public:
     QLabel* Label5;
     QLineEdit* Edit1;
 
-    // Each change handler recalculates, at the application's event boundary.
+    // Every signal handler of this window does its work inside
+    // Application->HandleEvent(...), and nothing else: an error must not
+    // travel through Qt's signal dispatch, and HandleEvent is where it is
+    // caught and shown in the error box. A new handler follows the same rule.
 public slots:
     void Edit1Change();
     void Edit2Change();

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -22,6 +24,27 @@
 #include "trelvana/errors.h"
 #include "trelvana/numtext.h"
 #include "trelvana/recalc.h"
+
+// The application object of a test program, the way the executable makes it;
+// the main window goes with it at the end.
+class GuiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        qputenv("LC_ALL", "C");
+        application_ = new TApplication(*qApp, QStringLiteral("/usr/bin/Trelvana"));
+        Application = application_;
+    }
+
+    void cleanupTestCase() {
+        delete Form1;
+        delete application_;
+    }
+
+private:
+    TApplication* application_ = nullptr;
+};
 
 // A new main window in its designed state, shown and active.
 inline bool OpenFreshWindow() {
@@ -72,6 +95,10 @@ struct SeenBox {
     Qt::WindowModality modality = Qt::NonModal;
     int buttons = 0;
     QString snapshot;  // what `whileOpen` returned when the box appeared
+    QImage windowIcon;
+    QString okText;
+    QPointer<QWidget> transientFor;  // the box's parent window
+    Qt::WindowFlags flags;
 };
 
 class BoxWatcher : public QObject {
@@ -103,6 +130,10 @@ protected:
             seen.format = box->textFormat();
             seen.modality = box->windowModality();
             seen.buttons = static_cast<int>(box->buttons().size());
+            seen.windowIcon = box->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+            seen.transientFor = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            seen.flags = box->windowFlags();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) seen.okText = ok->text();
             if (whileOpen_) seen.snapshot = whileOpen_();
             boxes.push_back(seen);
             const QPointer<QMessageBox> target = box;

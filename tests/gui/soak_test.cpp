@@ -19,24 +19,12 @@
 #include "trelvana/numtext.h"
 #include "trelvana/recalc.h"
 
-
-class SoakTest : public QObject {
+class SoakTest : public GuiTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        qputenv("LC_ALL", "C");
-        application_ = new TApplication(*qApp, QStringLiteral("/usr/bin/Trelvana"));
-        Application = application_;
-        QVERIFY(OpenFreshWindow());
-    }
-
-    void cleanupTestCase() {
-        delete Form1;
-        delete application_;
-    }
-
     void randomUseNeverBreaksTheWindow() {
+        QVERIFY(OpenFreshWindow());
         const unsigned seed = qEnvironmentVariableIsSet("TRELVANA_SOAK_SEED")
                                   ? qEnvironmentVariableIntValue("TRELVANA_SOAK_SEED")
                                   : 20261216u;
@@ -132,9 +120,6 @@ private slots:
         QVERIFY(boxes.boxes.size() > steps / 20);
         QVERIFY(withResult > steps / 20);
     }
-
-private:
-    TApplication* application_ = nullptr;
 };
 
 QTEST_MAIN(SoakTest)

@@ -1,7 +1,17 @@
 // The window as a person uses it: typing, tabbing, clicking, choosing units
 // from the lists, and the boxes that answer.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QClipboard>
+#include <QDir>
+#include <QPainter>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QTranslator>
+#include <memory>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +35,7 @@ namespace {
 // The focused control. A closing box hands the activation back through the
 // platform's event queue, so give it a moment to arrive.
 QWidget* Focused() {
-    QTest::qWaitFor([] { return QApplication::activeWindow() == Form1 && QApplication::focusWidget() != nullptr; },
+    (void)QTest::qWaitFor([] { return QApplication::activeWindow() == Form1 && QApplication::focusWidget() != nullptr; },
                     2000);
     return QApplication::focusWidget();
 }
@@ -72,21 +82,26 @@ void Choose(TComboBoxEx* combo, const QString& entry) {
 
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public GuiTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        qputenv("LC_ALL", "C");
-        application_ = new TApplication(*qApp, QStringLiteral("/opt/trelvana/bin/Trelvana"));
-        Application = application_;
-    }
-
     void init() { QVERIFY(OpenFreshWindow()); }
 
-    void cleanupTestCase() {
-        delete Form1;
-        delete application_;
+    void theIconIsTheProjectsPicture() {
+        const QImage picture = QImage(QStringLiteral(TRELVANA_ICON_FILE)).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!picture.isNull());
+        const auto samePicture = [&](const QIcon& icon, const char* what) {
+            const QImage shown = icon.pixmap(picture.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(shown == picture, what);
+        };
+        samePicture(QApplication::windowIcon(), "application");
+        samePicture(Form1->windowIcon(), "main window");
+        BoxWatcher boxes;
+        Application->ShowErrorBox(trelvana::Exception("x"));
+        Application->ShowMathErrorBox("log: DOMAIN error");
+        QCOMPARE(boxes.boxes.size(), 2);
+        for (const SeenBox& box : boxes.boxes) QVERIFY2(box.windowIcon == picture, qPrintable(box.title));
     }
 
     void startsInTheDesignedState() {
@@ -133,6 +148,53 @@ private slots:
         QCOMPARE(QFontInfo(Form1->Edit1->font()).family(), Form1->Edit1->font().family());  // the face is installed
     }
 
+    // How crisply a caption is drawn: of the pixels that carry any ink, the
+    // share that carry at least three quarters of the full ink.
+    static double InkStrength(const QImage& image, QColor ink, QColor paper) {
+        const auto luma = [](QColor c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); };
+        const double full = luma(paper) - luma(ink);
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const double v = (luma(paper) - luma(image.pixelColor(x, y))) / full;
+                if (v > 0.1) sum += v >= 0.75 ? 1 : 0, ++count;
+            }
+        return count ? sum / count : 0;
+    }
+
+    void smallCaptionsAreDrawnAsCrisplyAsTheFontAllows() {
+        const QString artifacts = QStringLiteral(TRELVANA_ARTIFACTS);
+        QDir().mkpath(artifacts);
+        for (QLabel* label : {Form1->Label2, Form1->Label3}) {
+            const QColor ink = label->palette().color(QPalette::WindowText);
+            const QColor paper = Form1->palette().color(QPalette::Window);
+            const QImage shown = label->grab().toImage();
+            QCOMPARE(label->font().hintingPreference(), QFont::PreferVerticalHinting);
+            QCOMPARE(label->font().pixelSize(), 11);
+            shown.save(artifacts + "/caption-" + label->objectName() + "-as-shown-slight-hinting.png");
+            const double asShown = InkStrength(shown, ink, paper);
+            // The same caption with full hinting and with none: neither is
+            // crisper (full hinting also spaces the letters unevenly).
+            for (const auto& [hinting, name] : {std::pair{QFont::PreferFullHinting, "full-hinting"},
+                                                 std::pair{QFont::PreferNoHinting, "no-hinting"}}) {
+                QImage other(shown.size(), QImage::Format_ARGB32);
+                other.fill(paper);
+                QFont font = label->font();
+                font.setHintingPreference(hinting);
+                QPainter painter(&other);
+                painter.setFont(font);
+                painter.setPen(ink);
+                painter.drawText(label->contentsRect(), int(label->alignment()), label->text());
+                painter.end();
+                other.save(artifacts + "/caption-" + label->objectName() + "-" + name + ".png");
+                const double asOther = InkStrength(other, ink, paper);
+                QVERIFY2(asShown >= asOther,
+                         qPrintable(QStringLiteral("ink %1 as shown, %2 with %3").arg(asShown).arg(asOther).arg(name)));
+            }
+        }
+    }
+
     void controlsCarryTheirCaptionsAsAccessibleNames() {
         QCOMPARE(Form1->Edit1->accessibleName(), Form1->Label2->text());
         QCOMPARE(Form1->Edit2->accessibleName(), Form1->Label3->text());
@@ -141,6 +203,32 @@ private slots:
         QVERIFY(Form1->ComboBoxEx1->accessibleName().contains(Form1->Label3->text()));
         QVERIFY(Form1->ComboBoxEx2->accessibleName().contains(Form1->Label4->text()));
         QVERIFY(Form1->ComboBoxEx3->accessibleName().contains(Form1->Label5->text()));
+        // While the user types, the selector's text field has the focus: it
+        // carries the selector's name, as a screen reader asks for it.
+        for (TComboBoxEx* combo : {Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3}) {
+            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(combo->lineEdit());
+            QVERIFY(field != nullptr);
+            QCOMPARE(field->text(QAccessible::Name), combo->accessibleName());
+        }
+    }
+
+    void aSelectorsListShowsEveryEntryAt16Pixels() {
+        for (TComboBoxEx* combo : {Form1->ComboBoxEx1, Form1->ComboBoxEx3}) {
+            combo->showPopup();
+            QAbstractItemView* view = combo->view();
+            QTRY_VERIFY(view->isVisible());
+            QWidget* list = view->window();  // the drop-down, frame included
+            QString rows;
+            for (int row = 0; row < combo->count(); ++row)
+                rows += QString::number(view->visualRect(view->model()->index(row, 0)).height()) + u' ';
+            const int listHeight = list->height();
+            const int listWidth = list->width();
+            combo->hidePopup();
+            QTRY_VERIFY(!view->isVisible());
+            QCOMPARE(rows, QStringLiteral("16 ").repeated(combo->count()));
+            QCOMPARE(listHeight, 16 * combo->count() + 2);
+            QCOMPARE(listWidth, combo->width());
+        }
     }
 
     void writesTheResultOnceAllThreeFieldsHoldNumbers() {
@@ -404,6 +492,115 @@ private slots:
         QCOMPARE(Form1->Edit3->text(), QStringLiteral("-1E-20"));
     }
 
+    void boxesBelongToTheWindowAndHaveNoMinimiseOrMaximise() {
+        BoxWatcher boxes;
+        Form1->Edit1->setText("a");
+        Application->ShowMathErrorBox("log: DOMAIN error");
+        QCOMPARE(boxes.boxes.size(), 2);
+        for (const SeenBox& box : boxes.boxes) {
+            QCOMPARE(box.transientFor.data(), static_cast<QWidget*>(Form1));
+            // Without CustomizeWindowHint the window manager gets every button.
+            QVERIFY(box.flags & Qt::CustomizeWindowHint);
+            QVERIFY(!(box.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+            QVERIFY(box.flags & Qt::WindowCloseButtonHint);
+        }
+    }
+
+    void anErrorBoxShowsItsWholeTextInsideTheScreen_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("short") << QStringLiteral("Floating point overflow") << false;
+        QTest::newRow("many words") << QStringLiteral("Floating point overflow, ").repeated(20) << false;
+        QTest::newRow("a long number") << "'" + QString(400, u'7') + "' is not a valid floating point value" << false;
+        QTest::newRow("10,000 digits") << "'" + QString(10000, u'9') + "' is not a valid floating point value"
+                                       << true;
+        QTest::newRow("many lines") << QStringLiteral("line\n").repeated(300) << true;
+    }
+
+    void anErrorBoxShowsItsWholeTextInsideTheScreen() {
+        QFETCH(QString, message);
+        QFETCH(bool, scrolls);
+        QRect frame, area;
+        QString shown, problem;
+        bool scrolled = false;
+        QTimer::singleShot(50, qApp, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            frame = box->frameGeometry();
+            area = box->screen()->availableGeometry();
+            auto* field = box->findChild<QTextEdit*>();
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (field != nullptr && field->isVisible()) {
+                shown = field->toPlainText();
+                scrolled = field->verticalScrollBar()->maximum() > 0;
+                if (field->horizontalScrollBar()->maximum() > 0) problem = "the field scrolls sideways";
+                if (!area.contains(field->mapToGlobal(field->rect().bottomRight()))) problem = "field outside";
+            } else if (label != nullptr && label->isVisible()) {
+                shown = label->text();
+                // Measured apart from the label: the wrapped text must fit its box.
+                const QRect room = label->contentsRect();
+                const QRect needed = QFontMetrics(label->font())
+                                         .boundingRect(QRect(0, 0, room.width(), 1 << 24),
+                                                       label->wordWrap() ? Qt::TextWordWrap : 0, shown);
+                if (needed.width() > room.width() || needed.height() > room.height())
+                    problem = QStringLiteral("the label needs %1 x %2, has %3 x %4")
+                                  .arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height());
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        Application->ShowErrorBox(trelvana::Exception(message.toStdString()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(shown.size(), QString::fromStdString(trelvana::BoxText(message.toStdString())).size());
+        QCOMPARE(shown, QString::fromStdString(trelvana::BoxText(message.toStdString())));
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("box %1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                      .arg(frame.width()).arg(frame.height())));
+        QCOMPARE(scrolled, scrolls);
+    }
+
+    void qtsOwnTextsFollowTheUsersLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("translated");
+        QTest::newRow("Croatian") << "hr_HR" << true;
+        QTest::newRow("Arabic, read right to left") << "ar_EG" << true;
+        QTest::newRow("C") << "C" << false;
+        QTest::newRow("Serbian: Qt has no translation") << "sr_RS@latin" << false;
+    }
+
+    void qtsOwnTextsFollowTheUsersLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(bool, translated);
+        // What Debian's file of Qt's translations says, read apart from the program.
+        QTranslator reference;
+        QCOMPARE(reference.load(QLocale(locale), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)),
+                 translated);
+        const auto expected = [&](const char* context, const char* text) {
+            const QString t = reference.translate(context, text);
+            return t.isEmpty() ? QString::fromLatin1(text) : t;
+        };
+        QCOMPARE(Application->LoadQtTranslations(QLocale(locale)), translated);
+        QVERIFY(OpenFreshWindow());
+        const QString selectAll = expected("QLineEdit", "Select All");
+        const QString ok = expected("QPlatformTheme", "OK");
+        QCOMPARE(selectAll != QStringLiteral("Select All"), translated);
+        std::unique_ptr<QMenu> menu(Form1->Edit2->createStandardContextMenu());
+        QStringList texts;
+        for (QAction* action : menu->actions()) texts << action->text().section(u'\t', 0, 0);  // without the shortcut
+        QVERIFY2(texts.contains(selectAll), qPrintable(texts.join(u'|')));
+        BoxWatcher boxes;
+        Application->ShowErrorBox(trelvana::Exception("x"));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].okText, ok);
+        // The program's own texts and its left-to-right design stay.
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Proracun induktivnosti"));
+        QCOMPARE(Form1->Label2->text(), QStringLiteral("Broj navojaka"));
+        QCOMPARE(Form1->Parametri->title(), QStringLiteral("Parametri"));
+        QCOMPARE(Form1->ComboBoxEx3->currentText(), QStringLiteral("uH"));
+        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Trelvana"));
+        QCOMPARE(Form1->layoutDirection(), Qt::LeftToRight);
+        QVERIFY(Form1->Edit1->x() < Form1->ComboBoxEx1->x());
+        Application->LoadQtTranslations(QLocale::c());
+    }
+
     void theShellDropsEAbortAndShowsForeignObjectsInTheFallbackBox() {
         BoxWatcher boxes;
         Application->HandleEvent([] { throw trelvana::EAbort("quiet"); });
@@ -458,8 +655,6 @@ private slots:
         QCOMPARE(FileNameFromExecutablePath(path), fileName);
     }
 
-    void startsNormallyOnLinux() { QCOMPARE(StartupShowCommand(), 1); }
-
     void honoursTheShowCommands_data() {
         QTest::addColumn<int>("command");
         QTest::addColumn<int>("state");
@@ -467,6 +662,7 @@ private slots:
         QTest::newRow("maximised") << 3 << int(Qt::WindowMaximized);
         QTest::newRow("minimised") << 7 << int(Qt::WindowMinimized);
         QTest::newRow("anything else") << 5 << int(Qt::WindowNoState);
+        QTest::newRow("as the program starts") << -1 << int(Qt::WindowNoState);
     }
 
     void honoursTheShowCommands() {
@@ -475,13 +671,10 @@ private slots:
         Form1->hide();
         Form1->setWindowState(Qt::WindowNoState);
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(5); });  // end the loop at once
-        QCOMPARE(Application->Run(command), 0);
+        QCOMPARE(command < 0 ? Application->Run() : Application->Run(command), 0);
         QVERIFY(Form1->isVisible() || state == int(Qt::WindowMinimized));
         QCOMPARE(int(Form1->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)), state);
     }
-
-private:
-    TApplication* application_ = nullptr;
 };
 
 QTEST_MAIN(WindowTest)

@@ -79,4 +79,27 @@ time.sleep(0.5)
 check("turns as read back", text_of(field(app, "Broj navojaka")), "10")
 check("the result read back", text_of(result), "0.679445970968746")
 
+
+
+def focused(app):
+    return [f"{acc.getRoleName()} {acc.name!r}" for acc in nodes(app)
+            if acc.getState().contains(pyatspi.STATE_FOCUSED)]
+
+
+# A unit chosen from the diameter selector's list with the keyboard: afterwards
+# only the selector's text field is focused, not the hidden list's entry too.
+type_keys("key", "Tab")
+time.sleep(0.3)
+type_keys("key", "alt+Down")
+time.sleep(0.5)
+type_keys("key", "Up")
+time.sleep(0.2)
+type_keys("key", "Return")
+time.sleep(0.5)
+check("the diameter unit chosen from the list", text_of(field(app, "Jedinica: Precnik kalema D")), "mm")
+# Qt reports an editable selector and its text field focused together; the
+# hidden list's entry must not be among them.
+check("focused objects after the choice", focused(app),
+      ["combo box 'mm'", "text 'Jedinica: Precnik kalema D'"])
+
 sys.exit(1 if FAILED else 0)

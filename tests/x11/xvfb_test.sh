@@ -3,11 +3,14 @@
 # (openbox), driven with xdotool as a person drives it:
 #   the window maps with its title and a 283 x 409 client area; typing a letter
 #   brings up the error box captioned "Trelvana", which Enter closes; Alt+F4
-#   ends the process with status 0. A screenshot of the window is kept.
-#   xvfb_test.sh TRELVANA_EXECUTABLE ARTIFACT_DIR
+#   ends the process with status 0. The box is transient for the window and
+#   has no minimise or maximise; the window's icon is the project's picture;
+#   -reverse on the command line changes nothing. Screenshots are kept.
+#   xvfb_test.sh TRELVANA_EXECUTABLE ARTIFACT_DIR ICON_PNG
 set -euo pipefail
 exe=$1
 artifacts=$2
+icon=$3
 mkdir -p "$artifacts"
 # The first visible window whose name matches, waiting up to $2 seconds.
 find_window() {
@@ -39,11 +42,13 @@ fail() {
   for f in "$work"/*.log; do echo "--- $f" >&2; cat "$f" >&2; done
   exit 1
 }
-ok() { echo "ok: $*"; }
+passed=0
+ok() { echo "ok: $*"; passed=$((passed + 1)); }
 
 # A display of our own, with a window manager.
 . "$(dirname "$0")/xserver.sh"
 start_x
+sleep 0.3  # openbox announces what it supports just after it starts
 
 "$exe" > "$work/trelvana.log" 2>&1 &
 app=$!
@@ -74,6 +79,51 @@ xdotool type "a"
 box=$(find_window '^Trelvana$' 10) || fail "no error box after typing a letter"
 ok "typing a letter shows the box 'Trelvana'"
 import -window "$box" "$artifacts/trelvana-error-box.png" || true
+
+# The box belongs to the window and has no minimise or maximise of its own.
+transient=$(xprop -id "$box" WM_TRANSIENT_FOR | awk '{print $NF}')
+[[ "$transient" == 0x* ]] && [ $((transient)) = $((win)) ] || fail "the box is transient for '$transient', want the window $win"
+ok "the box is transient for the main window"
+# What the program asks of the window manager (Motif hints: functions, then
+# decorations): no minimise (0x8, 0x20) and no maximise (0x10, 0x40). Openbox
+# draws its theme's buttons regardless, but offers no maximise for the box and
+# minimises a transient only together with its window.
+read -r _ _ mwm_flags mwm_functions mwm_decorations _ < <(xprop -id "$box" _MOTIF_WM_HINTS | tr -d ',')
+[ $((mwm_flags & 3)) = 3 ] && [ $((mwm_functions & 0x18)) = 0 ] && [ $((mwm_decorations & 0x60)) = 0 ] \
+  || fail "the box asks for minimise or maximise: $(xprop -id "$box" _MOTIF_WM_HINTS)"
+actions=$(xprop -id "$box" _NET_WM_ALLOWED_ACTIONS)
+grep -q _NET_WM_ACTION_CLOSE <<< "$actions" || fail "the box cannot be closed: $actions"
+! grep -q _NET_WM_ACTION_MAXIMIZE <<< "$actions" || fail "the box can be maximised: $actions"
+ok "the box asks for no minimise or maximise, and cannot be maximised"
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | cut -d'#' -f2)
+above=0
+for w in $stacking; do [ $((w)) = $((win)) ] && above=1; [ $((w)) = $((box)) ] && [ $above = 1 ] && above=2; done
+[ $above = 2 ] || fail "the box is not stacked above the window: $stacking"
+ok "the box stands above the window"
+viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+# Minimising the box or the (disabled) window takes both; bringing the window
+# back brings the box back: the window is never on screen, deaf, without its box.
+for target in "$box" "$win"; do
+  xdotool windowminimize "$target"
+  for _ in $(seq 100); do viewable "$target" || break; sleep 0.05; done
+  ! viewable "$win" && ! viewable "$box" || fail "minimising one left the other on screen"
+  activate "$win" || true
+  for _ in $(seq 100); do viewable "$box" && break; sleep 0.05; done
+  viewable "$win" && viewable "$box" || fail "restoring the window did not bring its box back"
+done
+ok "the box is minimised and restored with its window"
+# The taskbar's icon: the window's _NET_WM_ICON holds the project's picture.
+python3 - "$icon" "$win" <<'PY' || fail "the window's icon is not the project's picture"
+import subprocess, sys
+png, win = sys.argv[1], sys.argv[2]
+raw = subprocess.run(["convert", png, "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
+want = [(a << 24) | (r << 16) | (g << 8) | b for r, g, b, a in zip(*[iter(raw)] * 4)]
+out = subprocess.run(["xprop", "-id", win, "-notype", "32c", "_NET_WM_ICON"], capture_output=True, text=True).stdout
+values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()] if "=" in out else []
+if values[:2] != [32, 32] or values[2:2 + 32 * 32] != want:
+    sys.exit("icon %s, want 32 x 32 of %s" % (values[:2], png))
+PY
+ok "the window's icon is the project's picture"
 activate "$box" || fail "the box could not be activated"
 xdotool key Return
 for _ in $(seq 100); do
@@ -91,4 +141,16 @@ status=0
 wait "$app" || status=$?
 [ "$status" = 0 ] || fail "exit status $status, want 0"
 ok "Alt+F4 ends the program with status 0"
-echo "4 passed, 0 failed"
+
+# Qt's own options are not the program's: -reverse would mirror the window.
+"$exe" -reverse > "$work/trelvana-reverse.log" 2>&1 &
+app=$!
+win=$(find_window '^Proracun induktivnosti$' 60) || fail "the window did not map with -reverse"
+sleep 0.3
+import -window "$win" "$artifacts/trelvana-window-reverse-option.png" || fail "no screenshot"
+differ=$(compare -metric AE "$artifacts/trelvana-window.png" "$artifacts/trelvana-window-reverse-option.png" null: 2>&1 || true)
+# A blinking caret may differ; a mirrored window differs in thousands of pixels.
+[ "${differ%% *}" -lt 100 ] 2>/dev/null || fail "with -reverse the window differs in $differ pixels"
+ok "command-line options do not change the window"
+kill "$app"; wait "$app" 2>/dev/null || true
+echo "$passed passed, 0 failed"

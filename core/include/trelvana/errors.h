@@ -58,7 +58,6 @@ TRELVANA_ERROR_CLASS(EUnderflow, EMathError);
 inline constexpr std::string_view kInvalidOpMessage = "Invalid floating point operation";
 inline constexpr std::string_view kZeroDivideMessage = "Floating point division by zero";
 inline constexpr std::string_view kOverflowMessage = "Floating point overflow";
-inline constexpr std::string_view kUnderflowMessage = "Floating point underflow";
 
 // The text the error box shows for a message: a full stop is appended when the
 // message is not empty and its last byte, read unsigned, is above 46 ('.').
