@@ -1,40 +1,51 @@
 #!/usr/bin/env bash
 # Start-up time and peak memory of Trelvana beside a minimal Qt 6 Widgets
-# window, in the same run, on Xvfb with openbox:
-#   time  = from starting the process to its window being mapped and visible
-#           (xdotool polled every 2 ms; the first paint follows the map)
+# window, in the same run, on two Xvfb screens: one bare, one with openbox.
+#   time   = from starting the process to its window being mapped and
+#            viewable (startup_probe waits on X events, with a time limit)
+#   cpu    = processor time the process had used by then (shown beside the
+#            time: it is less disturbed by other load on the machine)
 #   memory = peak resident set (VmHWM) once the window has been up for 0.5 s
-# Medians of N runs each, alternating the two programs.
-#   bench/startup.sh TRELVANA MINIMAL_WINDOW [runs]
+# Each round measures all four (program, screen) pairs, the programs' order
+# swapped every round; medians of N rounds.
+#   bench/startup.sh STARTUP_PROBE TRELVANA MINIMAL_WINDOW [rounds]
 set -euo pipefail
-trelvana=$1
-minimal=$2
-runs=${3:-15}
+probe=$1
+trelvana=$2
+minimal=$3
+runs=${4:-15}
 . "$(dirname "$0")/../tests/x11/xserver.sh"
-start_x
+start_xvfb; bare=$xdisplay
+start_xvfb; wm=$xdisplay
+start_openbox "$wm"
 
-measure() {  # program title -> "milliseconds kilobytes"
-  local start end pid hwm
-  start=$(date +%s%N)
-  "$1" > /dev/null 2>&1 &
-  pid=$!
-  until xdotool search --onlyvisible --name "$2" > /dev/null 2>&1; do sleep 0.002; done
-  end=$(date +%s%N)
-  sleep 0.5
-  hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-  kill "$pid"
-  wait "$pid" 2> /dev/null || true
-  echo "$(( (end - start) / 1000 )) $hwm"
+measure() {  # display program title -> one line "microseconds cpu-microseconds kilobytes"
+  DISPLAY=$1 "$probe" "$3" 500 30000 "$2"
 }
-
 for i in $(seq "$runs"); do
-  measure "$minimal" '^Minimal window$' >> "$work/minimal"
-  measure "$trelvana" '^Proracun induktivnosti$' >> "$work/trelvana"
+  for screen in bare wm; do
+    d=${!screen}
+    if [ $((i % 2)) = 1 ]; then
+      measure "$d" "$minimal" 'Minimal window' >> "$work/minimal-$screen"
+      measure "$d" "$trelvana" 'Proracun induktivnosti' >> "$work/trelvana-$screen"
+    else
+      measure "$d" "$trelvana" 'Proracun induktivnosti' >> "$work/trelvana-$screen"
+      measure "$d" "$minimal" 'Minimal window' >> "$work/minimal-$screen"
+    fi
+  done
 done
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
-mt=$(cut -d' ' -f1 "$work/minimal" | median); mm=$(cut -d' ' -f2 "$work/minimal" | median)
-tt=$(cut -d' ' -f1 "$work/trelvana" | median); tm=$(cut -d' ' -f2 "$work/trelvana" | median)
-awk -v mt="$mt" -v mm="$mm" -v tt="$tt" -v tm="$tm" -v n="$runs" 'BEGIN {
-  printf "start-up to visible window (median of %d): minimal %.1f ms, Trelvana %.1f ms, ratio %.2f (target <= 1.15)\n", n, mt/1000, tt/1000, tt/mt;
-  printf "peak resident memory (median of %d):       minimal %.1f MB, Trelvana %.1f MB, ratio %.2f (target <= 1.10)\n", n, mm/1024, tm/1024, tm/mm;
-}'
+for screen in bare wm; do
+  label=$([ "$screen" = bare ] && echo "no window manager" || echo "openbox")
+  echo "$label, medians of $runs:"
+  for col in 1 2 3; do
+    m=$(cut -d' ' -f$col "$work/minimal-$screen" | median)
+    t=$(cut -d' ' -f$col "$work/trelvana-$screen" | median)
+    awk -v m="$m" -v t="$t" -v c="$col" 'BEGIN {
+      split("start-up to mapped window|processor time until then|peak resident memory", what, "|");
+      d = (c == 3) ? 1024 : 1000; u = (c == 3) ? "MB" : "ms";
+      printf "  %-29s minimal %6.1f %s, Trelvana %6.1f %s, ratio %.3f%s\n", what[c] ":", m/d, u, t/d, u, t/m,
+             (c == 2) ? "" : " (target <= 1.05)";
+    }'
+  done
+done

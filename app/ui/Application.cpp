@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -52,7 +53,9 @@ QString DemangledName(const std::type_info* type) {
 TApplication::TApplication(QApplication& qt, const QString& executablePath)
     : title_(TitleFromExecutablePath(executablePath)),
       exeName_(FileNameFromExecutablePath(executablePath)),
-      icon_(QStringLiteral(":/MAINICON")) {
+      // The resource's name has no suffix: naming the format spares QIcon a
+      // look into the MIME database (a cache file and its patterns) to guess it.
+      icon_(QPixmap(QStringLiteral(":/MAINICON"), "PNG")) {
     QApplication::setWindowIcon(icon_);
     trelvana::DecimalMark = trelvana::DecimalMarkFromUserLocale();
     qt.installEventFilter(this);
@@ -66,7 +69,14 @@ void TApplication::AdoptMainForm(QWidget* form) {
     if (mainForm_) return;
     mainForm_ = form;
     const QSize size = form->size();
-    form->setWindowFlags(FlagsFromDesign(*form));
+    // Before the native window exists the flags only need recording: Qt
+    // applies them when it creates it. setWindowFlags would re-parent the
+    // form and polish every control against the style sheet once more.
+    const Qt::WindowFlags flags = FlagsFromDesign(*form);
+    if (form->testAttribute(Qt::WA_WState_Created))
+        form->setWindowFlags(flags);
+    else if (flags != Qt::Window)
+        form->overrideWindowFlags(flags);
     form->setFixedSize(size);
     form->move(form->property("left").toInt(), form->property("top").toInt());
     form->winId();  // the window handle exists from now on

@@ -2,13 +2,14 @@
 # Screenshots of the whole screen with the window up, on a fixed Xvfb screen
 # (1024 x 768 x 24), once without a window manager and once with openbox.
 # The caret blinks, so each case is captured for a while and every distinct
-# picture is kept: DIR/nowm-N.png and DIR/wm-N.png.
+# picture is kept: DIR/nowm-N.png and DIR/wm-N.png. The window's hints for
+# the window manager go to DIR/nowm-hints.txt and DIR/wm-hints.txt.
 #   screenshots.sh TRELVANA_EXECUTABLE DIR
 set -euo pipefail
 exe=$1
 out=$2
 mkdir -p "$out"
-rm -f "$out"/nowm-*.png "$out"/wm-*.png
+rm -f "$out"/nowm-*.png "$out"/wm-*.png "$out"/*-hints.txt
 . "$(dirname "$0")/xserver.sh"
 
 for mode in nowm wm; do
@@ -17,7 +18,7 @@ for mode in nowm wm; do
   DISPLAY=$xdisplay "$exe" > "$work/app-$mode.log" 2>&1 &
   app=$!
   deadline=$((SECONDS + 30))
-  until DISPLAY=$xdisplay xdotool search --onlyvisible --name '^Proracun induktivnosti$' > /dev/null 2>&1; do
+  until win=$(DISPLAY=$xdisplay xdotool search --onlyvisible --name '^Proracun induktivnosti$' 2> /dev/null); do
     [ $SECONDS -lt $deadline ] || { echo "FAIL: no window ($mode)" >&2; cat "$work/app-$mode.log" >&2; exit 1; }
     sleep 0.05
   done
@@ -27,6 +28,9 @@ for mode in nowm wm; do
     DISPLAY=$xdisplay import -window root "$work/$mode-frame$i.png"
     sleep 0.1
   done
+  DISPLAY=$xdisplay xprop -id "$win" WM_NAME WM_CLASS WM_NORMAL_HINTS WM_HINTS WM_PROTOCOLS _MOTIF_WM_HINTS \
+    _NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_ALLOWED_ACTIONS _NET_FRAME_EXTENTS |
+    grep -v 'window id # of group leader' > "$out/$mode-hints.txt"
   kill "$app"; wait "$app" 2> /dev/null || true
   n=0
   declare -A seen=()
