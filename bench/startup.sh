@@ -7,13 +7,15 @@
 #            time: it is less disturbed by other load on the machine)
 #   memory = peak resident set (VmHWM) once the window has been up for 0.5 s
 # Each round measures all four (program, screen) pairs, the programs' order
-# swapped every round; medians of N rounds.
-#   bench/startup.sh STARTUP_PROBE TRELVANA MINIMAL_WINDOW [rounds]
+# swapped every round; medians of N rounds. With a second Trelvana executable
+# (an earlier build, say), that one is measured in the same rounds as well.
+#   bench/startup.sh STARTUP_PROBE TRELVANA MINIMAL_WINDOW [rounds [EARLIER_TRELVANA]]
 set -euo pipefail
 probe=$1
 trelvana=$2
 minimal=$3
 runs=${4:-15}
+earlier=${5:-}
 . "$(dirname "$0")/../tests/x11/xserver.sh"
 start_xvfb; bare=$xdisplay
 start_xvfb; wm=$xdisplay
@@ -32,6 +34,7 @@ for i in $(seq "$runs"); do
       measure "$d" "$trelvana" 'Proracun induktivnosti' >> "$work/trelvana-$screen"
       measure "$d" "$minimal" 'Minimal window' >> "$work/minimal-$screen"
     fi
+    [ -z "$earlier" ] || measure "$d" "$earlier" 'Proracun induktivnosti' >> "$work/earlier-$screen"
   done
 done
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
@@ -41,11 +44,13 @@ for screen in bare wm; do
   for col in 1 2 3; do
     m=$(cut -d' ' -f$col "$work/minimal-$screen" | median)
     t=$(cut -d' ' -f$col "$work/trelvana-$screen" | median)
-    awk -v m="$m" -v t="$t" -v c="$col" 'BEGIN {
+    e=$([ -z "$earlier" ] || cut -d' ' -f$col "$work/earlier-$screen" | median)
+    awk -v m="$m" -v t="$t" -v e="$e" -v c="$col" 'BEGIN {
       split("start-up to mapped window|processor time until then|peak resident memory", what, "|");
       d = (c == 3) ? 1024 : 1000; u = (c == 3) ? "MB" : "ms";
       printf "  %-29s minimal %6.1f %s, Trelvana %6.1f %s, ratio %.3f%s\n", what[c] ":", m/d, u, t/d, u, t/m,
              (c == 2) ? "" : " (target <= 1.05)";
+      if (e != "") printf "  %-29s                    earlier  %6.1f %s, ratio %.3f\n", "", e/d, u, e/m;
     }'
   done
 done

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <set>
 #include <string>
@@ -51,21 +50,12 @@ long PeakKb(pid_t pid) {
     return -1;
 }
 
-// Time on the processor of all the process's threads, from the scheduler's
-// statistics (nanoseconds, unlike the tick-counted times in /proc/PID/stat).
+// Time on the processor of the whole process, threads that have ended included.
 long long CpuUs(pid_t pid) {
-    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    DIR* tasks = opendir(dir.c_str());
-    if (tasks == nullptr) return -1;
-    long long ns = 0;
-    while (const dirent* t = readdir(tasks)) {
-        if (t->d_name[0] == '.') continue;
-        std::ifstream stat(dir + "/" + t->d_name + "/schedstat");
-        long long run = 0;
-        if (stat >> run) ns += run;
-    }
-    closedir(tasks);
-    return ns / 1000;
+    clockid_t clock{};
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return -1;
+    return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
 }
 
 }  // namespace
