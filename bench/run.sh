@@ -31,5 +31,5 @@ XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)} taskset -c 0 build-bench/bench/
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "median"
 echo "(BM_KeystrokeInTurns is two keystrokes: a digit typed and deleted; target <= 20 us per keystroke)"
 echo
-echo "== start-up and memory beside a minimal Qt window (Xvfb + openbox)"
-bench/startup.sh build-bench/app/Trelvana build-bench/bench/minimal_window 15
+echo "== start-up and memory beside a minimal Qt window (Xvfb, without and with openbox)"
+bench/startup.sh build-bench/bench/startup_probe build-bench/app/Trelvana build-bench/bench/minimal_window 21

@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -70,7 +71,9 @@ static void RegisterResources() { Q_INIT_RESOURCE(trelvana); }
 TApplication::TApplication(QApplication& qt, const QString& executablePath)
     : title_(TitleFromExecutablePath(executablePath)), exeName_(FileNameFromExecutablePath(executablePath)) {
     RegisterResources();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // The resource's name has no suffix: naming the format spares QIcon a
+    // look into the MIME database (a cache file and its patterns) to guess it.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));
     // The design's 11-pixel captions, compared in screenshots: slight
     // (vertical-only) hinting, antialiased, draws them crispest; full hinting
     // is no crisper and spaces the letters unevenly, no hinting is fainter,
@@ -107,7 +110,14 @@ void TApplication::AdoptMainForm(QWidget* form) {
     if (mainForm_) return;
     mainForm_ = form;
     const QSize size = form->size();
-    form->setWindowFlags(FlagsFromDesign(*form));
+    // Before the native window exists the flags only need recording: Qt
+    // applies them when it creates it. setWindowFlags would re-parent the
+    // form and polish every control against the style sheet once more.
+    const Qt::WindowFlags flags = FlagsFromDesign(*form);
+    if (form->testAttribute(Qt::WA_WState_Created))
+        form->setWindowFlags(flags);
+    else if (flags != Qt::Window)
+        form->overrideWindowFlags(flags);
     form->setFixedSize(size);
     const QPoint designed(form->property("left").toInt(), form->property("top").toInt());
     placedAt_ = FromScreenPixels(designed, *QGuiApplication::primaryScreen());

@@ -42,7 +42,7 @@ run_case() (
   for _ in $(seq 50); do sleep 0.2; last=$now now=$(geometry); [ "$now" = "$last" ] && break; done
   read -r x y w h <<< "$now"
   extents=$(xprop -id "$win" _NET_FRAME_EXTENTS)
-  [[ "$extents" == *=* ]] || { echo "no frame from the window manager: $extents; $(xprop -id "$win" WM_NAME _NET_WM_STATE WM_STATE | tr "\n" " ") openbox log: $(tr "\n" " " < "$work/openbox.log")"; exit 1; }
+  [[ "$extents" == *=* ]] || { echo "no frame from the window manager: $extents; $(xprop -id "$win" WM_NAME _NET_WM_STATE WM_STATE | tr "\n" " ") openbox log: $(tr "\n" " " < "$work/openbox${DISPLAY#:}.log")"; exit 1; }
   read -r left right top bottom < <(cut -d= -f2 <<< "$extents" | tr -d ",")
   read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
   fx=$((x - left)) fy=$((y - top)) fw=$((w + left + right)) fh=$((h + top + bottom))
