@@ -189,22 +189,30 @@ long ProcField(pid_t pid, const char* file, const char* field) {
 struct Finished {
     std::string out, err;
     int status = -1;       // exit status, -1 when ended by a signal
-    long peakKb = -1;      // the child's VmHWM once all input was written, before the end of input
+    long peakKb = -1;      // the child's VmHWM once all input was written (see Finish)
     bool timedOut = false;
 };
 
 // Feeds `input` in pieces of the given sizes (in turn), collects both outputs
-// and waits; a child still running after `limit` is killed.
+// and waits; a child still running after `limit` is killed. With
+// `holdUntilOutput`, standard input stays open once all of it is written until
+// that many bytes of output have come: the child has then surely started and
+// done its work, and is still alive for its VmHWM to be read.
 Finished Finish(Spawned s, const std::string& input, std::vector<std::size_t> pieces = {1 << 16},
-                std::chrono::seconds limit = std::chrono::seconds(120)) {
+                std::chrono::seconds limit = std::chrono::seconds(120), std::size_t holdUntilOutput = 0) {
     Finished f;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::size_t written = 0, piece = 0;
-    if (s.in >= 0 && input.empty()) CloseIfOpen(s.in);
+    const auto measureAndClose = [&] {
+        if (s.in < 0 || written != input.size() || f.out.size() < holdUntilOutput) return;
+        f.peakKb = ProcField(s.pid, "status", "VmHWM:");
+        CloseIfOpen(s.in);
+    };
+    if (s.in >= 0 && input.empty() && holdUntilOutput == 0) CloseIfOpen(s.in);
     while (s.in >= 0 || s.out >= 0 || s.err >= 0) {
         pollfd fds[3];
         int n = 0;
-        if (s.in >= 0) fds[n++] = {s.in, POLLOUT, 0};
+        if (s.in >= 0 && written < input.size()) fds[n++] = {s.in, POLLOUT, 0};
         if (s.out >= 0) fds[n++] = {s.out, POLLIN, 0};
         if (s.err >= 0) fds[n++] = {s.err, POLLIN, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -220,15 +228,18 @@ Finished Finish(Spawned s, const std::string& input, std::vector<std::size_t> pi
                 const std::size_t size = std::min(pieces[piece++ % pieces.size()], input.size() - written);
                 const ssize_t w = ::write(s.in, input.data() + written, size);
                 if (w > 0) written += static_cast<std::size_t>(w);
-                if (written == input.size()) f.peakKb = ProcField(s.pid, "status", "VmHWM:");
-                if ((w < 0 && errno != EAGAIN) || written == input.size()) CloseIfOpen(s.in);
+                if (w < 0 && errno != EAGAIN) CloseIfOpen(s.in);
+                measureAndClose();
             } else {
                 char buf[1 << 16];
                 const ssize_t r = ::read(fds[i].fd, buf, sizeof buf);
                 if (r <= 0) {
+                    // A child that ended early must not leave us holding its input.
+                    if (holdUntilOutput != 0 && fds[i].fd == s.out) CloseIfOpen(s.in);
                     CloseIfOpen(fds[i].fd == s.out ? s.out : s.err);
                 } else {
                     (fds[i].fd == s.out ? f.out : f.err).append(buf, static_cast<std::size_t>(r));
+                    measureAndClose();
                 }
             }
         }
@@ -446,9 +457,11 @@ TEST(BatchInput, RefusesOverlongLinesWithoutHoldingThem) {
     }
 
     // 64 MiB in one line costs the child no more memory than a short one.
-    const Finished small = RunBatch({}, kGood + "\n");
-    const Finished big = RunBatch({}, kGood + "\n" + std::string(64u << 20, '7') + "\n" + kGood + "\n");
-    EXPECT_EQ(big.out, kGoodOut + longLine + kGoodOut);
+    const std::string bigOut = kGoodOut + longLine + kGoodOut;
+    const Finished small = Finish(Spawn({}), kGood + "\n", {1 << 16}, std::chrono::seconds(120), kGoodOut.size());
+    const Finished big = Finish(Spawn({}), kGood + "\n" + std::string(64u << 20, '7') + "\n" + kGood + "\n",
+                                {1 << 16}, std::chrono::seconds(120), bigOut.size());
+    EXPECT_EQ(big.out, bigOut);
     ASSERT_GT(small.peakKb, 0);
     EXPECT_LT(big.peakKb, small.peakKb + 8 * 1024) << "peak kB: " << big.peakKb << " vs " << small.peakKb;
 }
