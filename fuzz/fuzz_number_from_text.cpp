@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     trelvana::DecimalMark = (data[0] & 1) ? ',' : '.';
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     try {
-        const long double value = trelvana::NumberFromText(text);
+        const auto value = trelvana::NumberFromText(text);
         const auto written = trelvana::NumberToText(value);
         if (written.View().size() > 24) std::abort();
         if (trelvana::NumberToText(trelvana::NumberFromText(written)).View() != written.View()) std::abort();

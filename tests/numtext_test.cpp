@@ -69,7 +69,7 @@ TEST_F(NumberFromTextTest, ReadsTheGrammarWithAFullStop) {
 
 TEST_F(NumberFromTextTest, AccumulatesEveryDigitInExtendedPrecision) {
     // 30 digits: past 2^64 each v*10 + d rounds to 64 bits, ties to even.
-    const long double v = NumberFromText("123456789012345678901234567890");
+    const fp::Real v = NumberFromText("123456789012345678901234567890");
     EXPECT_NEAR(static_cast<double>(v / 1e29L), 1.2345678901234568, 1e-16);
     // 2^64 + 1 ties to the even 2^64; 2^64 - 1 is exact; 2^64 + 3 ties up to 2^64 + 4.
     EXPECT_TRUE(SameBits(NumberFromText("18446744073709551617"), 0x1p64L));
@@ -86,7 +86,7 @@ TEST_F(NumberFromTextTest, ScalesByTheTableOfPowersOfTen) {
         EXPECT_TRUE(SameBits(NumberFromText(text), Strtold(text))) << text;
     }
     // A composite scale multiplies factor by factor, each step rounded.
-    volatile long double v = 3, a = Strtold("1e3"), b = Strtold("1e320"), c = Strtold("1e4608");
+    const fp::Real v = 3, a = Strtold("1e3"), b = Strtold("1e320"), c = Strtold("1e4608");
     EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, 4931), v * a * b * c));
     EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, -4931), v / a / b / c));
     EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, -5120), 0.0L));
@@ -230,10 +230,10 @@ TEST_F(NumberToTextTest, RoundTripsRandomDoubles) {
             const std::string text = NumberToText(v).Str();
             ASSERT_LE(SignificantDigits(text), 15) << text;
             ASSERT_NE(text.find_first_of("123456789"), std::string::npos) << testing::Describe(v);
-            const long double back = NumberFromText(text);
+            const fp::Real back = NumberFromText(text);
             ASSERT_EQ(NumberToText(back), text) << testing::Describe(v);
             if (v != 0) {
-                ASSERT_LE(std::fabs(back / v - 1), 5.000001e-15L) << text << " for " << testing::Describe(v);
+                ASSERT_LE(fp::Abs(back / v - 1), 5.000001e-15L) << text << " for " << testing::Describe(v);
             }
         }
     }

@@ -6,6 +6,9 @@
 #include "trelvana/errors.h"
 
 namespace trelvana::fp {
+
+#if !TRELVANA_SOFT_EXTENDED
+
 namespace {
 
 constexpr unsigned short kFlagBits = 0x00FF;  // IE DE ZE OE UE PE, stack fault, summary
@@ -49,6 +52,8 @@ void Scope::Leave() noexcept {
     env.control = control_;
     __asm__ __volatile__("fldenv %0" : : "m"(env) : "memory");
 }
+
+#endif
 
 void RaiseInvalidOp() { throw EInvalidOp(std::string(kInvalidOpMessage)); }
 void RaiseZeroDivide() { throw EZeroDivide(std::string(kZeroDivideMessage)); }

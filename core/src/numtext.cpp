@@ -17,10 +17,12 @@ char DecimalMark = '.';
 
 namespace {
 
+using fp::Real;
+
 // Each entry is the extended value nearest to its power of ten, written from
 // its bits so that no compiler's decimal conversion decides it.
 // 10^0 ... 10^31
-constexpr long double kPow10Small[32] = {
+constexpr Real kPow10Small[32] = {
     0x8.000000000000000p-3L,  // 1e0
     0xa.000000000000000p+0L,  // 1e1
     0xc.800000000000000p+3L,  // 1e2
@@ -57,7 +59,7 @@ constexpr long double kPow10Small[32] = {
 constexpr double kPow10Exact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // 10^(32*i), i = 0 ... 15
-constexpr long double kPow10Mid[16] = {
+constexpr Real kPow10Mid[16] = {
     0x8.000000000000000p-3L,  // 1e0
     0x9.dc5ada82b70b59ep+103L,  // 1e32
     0xc.2781f49ffcfa6d5p+209L,  // 1e64
@@ -76,7 +78,7 @@ constexpr long double kPow10Mid[16] = {
     0xb.83ed8dc0795a262p+1591L,  // 1e480
 };
 // 10^(512*i), i = 0 ... 9
-constexpr long double kPow10Big[10] = {
+constexpr Real kPow10Big[10] = {
     0x8.000000000000000p-3L,  // 1e0
     0xe.319a0aea60e91c7p+1697L,  // 1e512
     0xc.976758681750c17p+3398L,  // 1e1024
@@ -99,14 +101,6 @@ constexpr long double kPow10Big[10] = {
 std::size_t Put(char* out, std::string_view text) {
     text.copy(out, text.size());
     return text.size();
-}
-
-// An integral extended value below 2^63 as an integer: fistp under the
-// scope's round-to-nearest, without the compiler's truncation-mode dance.
-std::uint64_t IntegerOf(long double integral) {
-    std::int64_t r;
-    __asm__("fistpll %0" : "=m"(r) : "t"(integral) : "st");
-    return static_cast<std::uint64_t>(r);
 }
 
 // Two independent chains of pair look-ups: much shorter than fifteen
@@ -144,14 +138,14 @@ struct ShortDigits {
         ++count;
         return true;
     }
-    long double Value() const { return static_cast<long double>(v); }
+    Real Value() const { return Real(v); }
 };
 
 // Any number of digits: integers while exact, then v*10 + d in extended
 // steps, each rounded. Refuses a digit that overflows the extended range.
 struct LongDigits {
     ShortDigits exact;
-    long double big = 0;
+    Real big = 0;
     bool inBig = false;
     bool Add(char digit) {
         if (!inBig) {
@@ -161,17 +155,17 @@ struct LongDigits {
         }
         big = big * 10;
         big = big + static_cast<unsigned>(digit - '0');
-        return !std::isinf(big);
+        return !fp::IsInf(big);
     }
-    long double Value() const { return inBig ? big : exact.Value(); }
+    Real Value() const { return inBig ? big : exact.Value(); }
 };
 
-inline long double Scale(long double v, int n);
+inline Real Scale(Real v, int n);
 
 // The grammar, with the digits going to Digits. Raises EConvertError for a
 // text that is no number; returns false when Digits refuses a digit.
 template <class Digits>
-bool Read(std::string_view text, long double& result) {
+bool Read(std::string_view text, Real& result) {
     const char mark = DecimalMark;
     const std::size_t n = text.size();
     std::size_t i = 0;
@@ -205,23 +199,23 @@ bool Read(std::string_view text, long double& result) {
 
     long long scale = (exponentNegative ? -exponent : exponent) - fractionDigits;
     if (scale < -5120) scale = -5120;
-    const long double value = Scale(digits.Value(), static_cast<int>(scale));
-    if (scale > 0 && std::isinf(value)) RaiseNotANumber(text);
+    const Real value = Scale(digits.Value(), static_cast<int>(scale));
+    if (scale > 0 && fp::IsInf(value)) RaiseNotANumber(text);
     result = negative ? -value : value;
     return true;
 }
 
-std::size_t WriteNumber(long double value, char* out);
+std::size_t WriteNumber(Real value, char* out);
 
 // Kept inline: passing an extended value to a call goes through memory.
-inline long double Scale(long double v, int n) {
+inline Real Scale(Real v, int n) {
     if (n == 0) return v;
-    if (n <= -5120) return std::copysign(0.0L, v);
+    if (n <= -5120) return fp::SignBit(v) ? -0.0 : 0.0;
     const unsigned m = static_cast<unsigned>(n < 0 ? -n : n);
     const unsigned mid = (m / 32) % 16;
     const unsigned big = m / 512;
     // 10^0 ... 10^22 are exact as doubles, which load faster than 80-bit values.
-    const long double small = m % 32 <= 22 ? kPow10Exact[m % 32] : kPow10Small[m % 32];
+    const Real small = m % 32 <= 22 ? Real(kPow10Exact[m % 32]) : kPow10Small[m % 32];
     if (n > 0) {
         v *= small;
         if (mid != 0) v *= kPow10Mid[mid];
@@ -236,7 +230,7 @@ inline long double Scale(long double v, int n) {
 
 // The nearest integer, ties to even, of 0 <= x < 2^63: adding 2^63 leaves
 // no fraction bits in a 64-bit significand. Cheaper than frndint.
-inline long double NearestInteger(long double x) { return (x + 0x1p63L) - 0x1p63L; }
+inline Real NearestInteger(Real x) { return (x + 0x1p63) - 0x1p63; }
 
 }  // namespace
 
@@ -253,17 +247,17 @@ char DecimalMarkFromUserLocale() {
     return mark;
 }
 
-long double ScaleByPowerOf10(long double v, int n) { return Scale(v, n); }
+Real ScaleByPowerOf10(Real v, int n) { return Scale(v, n); }
 
-long double NumberFromText(std::string_view text) {
+Real NumberFromText(std::string_view text) {
     fp::Scope scope;
-    long double value;
+    Real value;
     if (Read<ShortDigits>(text, value)) return value;
     if (!Read<LongDigits>(text, value)) RaiseNotANumber(text);  // the extended range overflowed
     return value;
 }
 
-NumberText NumberToText(long double value) {
+NumberText NumberToText(Real value) {
     NumberText text;
     text.size_ = WriteNumber(value, text.data_);
     return text;
@@ -271,12 +265,10 @@ NumberText NumberToText(long double value) {
 
 namespace {
 
-std::size_t WriteNumber(long double value, char* out) {
+std::size_t WriteNumber(Real value, char* out) {
     // Classified from its bits: no 80-bit constants to load and compare.
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-    std::memcpy(&significand, &value, sizeof significand);
-    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + 8, sizeof signExponent);
+    const std::uint64_t significand = fp::SignificandOf(value);
+    const std::uint16_t signExponent = fp::SignExponentOf(value);
     const int biased = signExponent & 0x7FFF;
     const bool negative = (signExponent & 0x8000) != 0;
     if (biased == 0x7FFF) {  // the integer bit alone is an infinity, anything more a NaN
@@ -286,21 +278,21 @@ std::size_t WriteNumber(long double value, char* out) {
     if (biased == 0) return Put(out, "0");  // zero, or below the smallest normal
 
     char* p = out;
-    const long double magnitude = std::fabs(value);
+    const Real magnitude = fp::Abs(value);
     fp::Scope scope;
     // e = biased - 16383 with 2^e <= magnitude < 2^(e+1); 19728 / 65536 lies
     // just below log10(2); >> floors negative products too.
     int E = (((biased - 16383) * 19728) >> 16) + 1;
-    long double scaled = NearestInteger(Scale(magnitude, 18 - E));
-    if (scaled < 1e17L) {
+    Real scaled = NearestInteger(Scale(magnitude, 18 - E));
+    if (scaled < 1e17) {
         --E;
         scaled = NearestInteger(Scale(magnitude, 18 - E));
     }
-    if (scaled >= 1e18L) {
+    if (scaled >= 1e18) {
         scaled = NearestInteger(scaled / 10);
         ++E;
     }
-    const std::uint64_t digits18 = IntegerOf(scaled);
+    const std::uint64_t digits18 = static_cast<std::uint64_t>(fp::IntegerOf(scaled));
 
     // Half up at the 16th digit of the 18-digit form.
     std::uint64_t digits15 = digits18 / 1000;

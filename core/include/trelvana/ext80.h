@@ -61,6 +61,8 @@ public:
     // rounded to nearest (exact for every value written with 64 significant
     // bits, which is how the constants are written).
     constexpr Ext80(long double v) noexcept;  // NOLINT: constants are written as long double literals
+    // Rounded to the nearest double.
+    explicit constexpr operator double() const noexcept;
 
     static constexpr Ext80 FromDouble(double d) noexcept {
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
@@ -475,6 +477,11 @@ constexpr Ext80::Ext80(long double v) noexcept {
     const std::uint64_t s = static_cast<std::uint64_t>(m);
     unsigned ignored = 0;
     *this = ext80::RoundPack(negative, e + kBias, s, 0, ignored);
+}
+
+constexpr Ext80::operator double() const noexcept {
+    unsigned ignored = 0;
+    return ext80::ToDouble(*this, ignored);
 }
 
 // Arithmetic as the formulas read; flags are for callers that ask.
