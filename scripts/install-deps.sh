@@ -9,6 +9,9 @@ packages=(
   cmake g++ make pkg-config
   # tests, benchmarks, fuzzers
   libgtest-dev libgmock-dev libbenchmark-dev clang locales
+  # the software extended type: MPFR as the logarithm's and exponential's
+  # oracle (tests only); the arm64 cross build and its emulator
+  libmpfr-dev g++-aarch64-linux-gnu qemu-user
   # the window
   qt6-base-dev fonts-dejavu-core fonts-liberation
   # GUI tests on a real X server, screenshots, screen-reader checks

@@ -29,7 +29,7 @@ BatchRun Batch(const std::string& args, const std::string& stdinText = "", const
     const std::string dir = ::testing::TempDir() + "trelvana_batch_" + std::to_string(getpid()) + "_";
     const std::string in = dir + "batch_stdin", out = dir + "batch_out", err = dir + "batch_err";
     std::ofstream(in, std::ios::binary) << stdinText;
-    const std::string cmd = env + " '" + TRELVANA_BATCH + "' " + args + " <'" + in + "' >'" + out +
+    const std::string cmd = env + " " TRELVANA_LAUNCHER " '" + TRELVANA_BATCH + "' " + args + " <'" + in + "' >'" + out +
                             "' 2>'" + err + "'";
     BatchRun r;
     const int raw = std::system(cmd.c_str());

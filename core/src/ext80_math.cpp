@@ -86,6 +86,38 @@ inline F FromInt(std::int64_t n) {
     return Make(negative, 127, m);
 }
 
+// 1 + u rounded once, |u| < 2^-7, from the exact sum in 256 bits: when e^t
+// lies near 1 the bits of u far below the 128th decide the rounding.
+inline Ext80 RoundOnePlus(const F& u) {
+    u128 hi = static_cast<u128>(1) << 126, lo = 0;  // 1 in units of 2^-254
+    if (u.hi != 0) {
+        u128 uh = 0, ul = 0;
+        const int s = u.e + 127;  // u = m 2^(s - 254)
+        const u128 m = u.M();
+        if (s >= 0) {
+            uh = s ? m >> (128 - s) : 0;
+            ul = m << s;
+        } else {
+            ul = -s >= 128 ? 1 : (m >> -s) | ((m & ((static_cast<u128>(1) << -s) - 1)) != 0 ? 1 : 0);
+        }
+        if (u.negative) {
+            hi -= uh + (lo < ul ? 1 : 0);
+            lo -= ul;
+        } else {
+            lo += ul;
+            hi += uh + (lo < ul ? 1 : 0);
+        }
+    }
+    const std::uint64_t top = static_cast<std::uint64_t>(hi >> 64);
+    const int k = top ? std::countl_zero(top) : 64 + std::countl_zero(static_cast<std::uint64_t>(hi));
+    hi = (hi << k) | (k ? lo >> (128 - k) : 0);
+    lo <<= k;
+    const std::uint64_t sticky = lo != 0 ? 1 : 0;
+    unsigned ignored = 0;
+    return ext80::RoundPack(false, Ext80::kBias + 1 - k, static_cast<std::uint64_t>(hi >> 64),
+                            static_cast<std::uint64_t>(hi) | sticky, ignored);
+}
+
 }  // namespace
 
 // ln x = E ln 2 - ln r + ln(1 + z), z = m r - 1, where x = m 2^E with m in
@@ -132,9 +164,12 @@ Ext80 Exp(Ext80 t) noexcept {
     const std::int64_t N = std::llrint(td * (64 / 0.6931471805599453));
     const F s = Add(FromExt(t), Negated(Mul(FromInt(N), kLn2Over64)));
 
+    // e^s - 1 = s (1 + s (1/2 + s (1/6 + ...))).
     F p = kInverseFactorial[13];
-    for (int k = 12; k >= 0; --k) p = Add(kInverseFactorial[k], Mul(p, s));
-    F r = Mul(p, kExp2Table[N & 63]);
+    for (int k = 12; k >= 1; --k) p = Add(kInverseFactorial[k], Mul(p, s));
+    const F u = Mul(p, s);
+    if (N == 0) return RoundOnePlus(u);
+    F r = Mul(Add(kInverseFactorial[0], u), kExp2Table[N & 63]);
     r.e += static_cast<std::int32_t>(N >> 6);  // arithmetic shift: floor division
     return Round(r);
 }
