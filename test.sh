@@ -28,3 +28,20 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
   -DTRELVANA_FUZZ_SECONDS="${TRELVANA_FUZZ_SECONDS:-30}" > /dev/null
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
+
+echo "== the software 80-bit type on x86-64 (preset soft-extended), MPFR check included"
+cmake --preset soft-extended > /dev/null
+cmake --build --preset soft-extended -j "$jobs"
+ctest --preset soft-extended -j "$jobs"
+
+echo "== arm64, cross-compiled; the core's tests under qemu-aarch64 (preset arm64)"
+cmake --preset arm64 > /dev/null
+cmake --build --preset arm64 -j "$jobs" --target trelvana-batch core_tests batch_tests
+ctest --preset arm64 -j "$jobs"
+
+echo "== trelvana-batch: soft and arm64 against the x87 build, byte for byte"
+cmake -S . -B build-soft-platform -DTRELVANA_SOFT_EXTENDED=ON -DTRELVANA_SOFT_PLATFORM_LOGEXP=ON \
+  -DTRELVANA_GUI=OFF -DBUILD_TESTING=OFF > /dev/null
+cmake --build build-soft-platform -j "$jobs" --target trelvana-batch
+scripts/compare_builds.sh build/batch/trelvana-batch build-soft/batch/trelvana-batch \
+  build-soft-platform/batch/trelvana-batch build-arm64/batch/trelvana-batch 100000

@@ -14,20 +14,11 @@ namespace trelvana::testing {
 
 // The platform's long double nearest to an extended value, for printing.
 inline long double ToLongDouble(fp::Real v) {
-    long double r = 0;
-    const std::uint64_t significand = fp::SignificandOf(v);
-    const std::uint16_t signExponent = fp::SignExponentOf(v);
-    if constexpr (LDBL_MANT_DIG == 64) {
-        std::memcpy(&r, &significand, 8);
-        std::memcpy(reinterpret_cast<char*>(&r) + 8, &signExponent, 2);
-    } else if constexpr (LDBL_MANT_DIG == 113) {
-        const fp::ext80::Binary128 b = fp::ext80::ToBinary128(fp::Ext80::FromBits(signExponent, significand));
-        const std::uint64_t half[2] = {b.low, b.high};
-        std::memcpy(&r, half, 16);
-    } else {
-        r = fp::ToDouble(v);
-    }
-    return r;
+#if TRELVANA_SOFT_EXTENDED
+    return fp::ext80::ToLongDouble(v);
+#else
+    return v;
+#endif
 }
 
 inline std::string Describe(double v) {

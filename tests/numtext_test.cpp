@@ -190,10 +190,11 @@ TEST_F(NumberToTextTest, WritesFifteenSignificantDigitsInTheGeneralFormat) {
 
 TEST_F(NumberToTextTest, WritesTheExtendedRangeAndBelowItsNormalsZero) {
     EXPECT_EQ(NumberToText(Strtold("1e500")), "1E500");
-    EXPECT_EQ(NumberToText(-LDBL_MAX), "-1.18973149535723E4932");
-    EXPECT_EQ(NumberToText(LDBL_MIN), "3.36210314311209E-4932");
-    EXPECT_EQ(NumberToText(LDBL_MIN / 2), "0");
-    EXPECT_EQ(NumberToText(-LDBL_TRUE_MIN), "0");
+    // The extended format's limits, from their bits.
+    EXPECT_EQ(NumberToText(testing::FromBits(0xFFFE, ~0ull)), "-1.18973149535723E4932");            // -max
+    EXPECT_EQ(NumberToText(testing::FromBits(0x0001, 0x8000000000000000ull)), "3.36210314311209E-4932");  // min normal
+    EXPECT_EQ(NumberToText(testing::FromBits(0x0000, 0x4000000000000000ull)), "0");  // min normal / 2
+    EXPECT_EQ(NumberToText(testing::FromBits(0x8000, 1)), "0");                     // -smallest denormal
 }
 
 TEST_F(NumberToTextTest, WritesTheDecimalCommaOfTheLocale) {

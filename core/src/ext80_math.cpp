@@ -9,7 +9,7 @@
 
 #include "trelvana/fp.h"
 
-#if TRELVANA_SOFT_EXTENDED
+#if TRELVANA_SOFT_EXTENDED && !TRELVANA_SOFT_PLATFORM_LOGEXP
 
 namespace trelvana::fp {
 namespace {

@@ -420,6 +420,26 @@ constexpr Binary128 ToBinary128(Ext80 a) noexcept {
     return {sign | static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m)};
 }
 
+// The platform's long double: the same bits where it is this format, exact
+// where it is binary128, rounded to double elsewhere.
+inline long double ToLongDouble(Ext80 a) noexcept {
+    long double r = 0;
+    if constexpr (LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384) {
+        const std::uint64_t s = a.Significand();
+        const std::uint16_t se = a.SignExponent();
+        std::memcpy(&r, &s, 8);
+        std::memcpy(reinterpret_cast<char*>(&r) + 8, &se, 2);
+    } else if constexpr (LDBL_MANT_DIG == 113) {
+        const Binary128 b = ToBinary128(a);
+        const std::uint64_t half[2] = {b.low, b.high};  // little-endian
+        std::memcpy(&r, half, 16);
+    } else {
+        unsigned ignored = 0;
+        r = ToDouble(a, ignored);
+    }
+    return r;
+}
+
 }  // namespace ext80
 
 constexpr Ext80::Ext80(long double v) noexcept {

@@ -70,9 +70,16 @@ inline double ToDouble(Real x) noexcept {
     unsigned ignored = 0;
     return ext80::ToDouble(x, ignored);
 }
+#if TRELVANA_SOFT_PLATFORM_LOGEXP
+// Measuring builds only: the platform's logl and expl, so that a comparison
+// with the x87 build can tell the differences that these two make.
+inline Real Log(Real x) noexcept { return logl(ext80::ToLongDouble(x)); }
+inline Real Exp(Real x) noexcept { return expl(ext80::ToLongDouble(x)); }
+#else
 // ln x and e^x, correctly rounded to 64 bits.
 Real Log(Real x) noexcept;
 Real Exp(Real x) noexcept;
+#endif
 
 #else
 
