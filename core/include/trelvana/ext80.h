@@ -95,6 +95,10 @@ private:
 
 namespace ext80 {
 
+// The common cases (operands normal, result normal) inline; the rest out of line.
+#define TRELVANA_EXT80_HOT [[gnu::always_inline]] inline
+#define TRELVANA_EXT80_COLD [[gnu::noinline]]
+
 __extension__ using u128 = unsigned __int128;  // GCC and Clang on every 64-bit target
 
 constexpr bool IsNaN(Ext80 a) noexcept {
@@ -182,7 +186,24 @@ constexpr Unpacked Normalize(Ext80 a) noexcept {
     return {1 - shift, a.Significand() << shift};
 }
 
-constexpr Ext80 AddMagnitudes(Ext80 a, Ext80 b, bool negateB, unsigned& flags) noexcept {
+// Rounds a normal result in place: true when it stayed normal and finite.
+TRELVANA_EXT80_HOT constexpr bool RoundNormal(std::int32_t& exponent, std::uint64_t& sig, std::uint64_t extra) noexcept {
+    if (exponent <= 0 || exponent >= Ext80::kMaxExponent) return false;
+    if (extra > Ext80::kIntegerBit || (extra == Ext80::kIntegerBit && (sig & 1))) {
+        if (++sig == 0) {
+            sig = Ext80::kIntegerBit;
+            if (++exponent == Ext80::kMaxExponent) return false;
+        }
+    }
+    return true;
+}
+
+TRELVANA_EXT80_HOT constexpr bool BothNormal(Ext80 a, Ext80 b) noexcept {
+    return static_cast<unsigned>(a.BiasedExponent() - 1) < 0x7FFEu &&
+           static_cast<unsigned>(b.BiasedExponent() - 1) < 0x7FFEu;
+}
+
+TRELVANA_EXT80_COLD constexpr Ext80 AddMagnitudes(Ext80 a, Ext80 b, bool negateB, unsigned& flags) noexcept {
     const bool signA = a.Negative();
     const bool signB = b.Negative() != negateB;
     if (!IsFinite(a) || !IsFinite(b)) [[unlikely]] {
@@ -235,10 +256,42 @@ constexpr Ext80 AddMagnitudes(Ext80 a, Ext80 b, bool negateB, unsigned& flags) n
     return RoundPack(signR, ea - shift + 2, static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), flags);
 }
 
-constexpr Ext80 Add(Ext80 a, Ext80 b, unsigned& flags) noexcept { return AddMagnitudes(a, b, false, flags); }
-constexpr Ext80 Sub(Ext80 a, Ext80 b, unsigned& flags) noexcept { return AddMagnitudes(a, b, true, flags); }
+TRELVANA_EXT80_HOT constexpr Ext80 AddNormal(Ext80 a, Ext80 b, bool negateB, unsigned& flags) noexcept {
+    if (BothNormal(a, b)) [[likely]] {
+        std::uint16_t seA = a.SignExponent(), seB = static_cast<std::uint16_t>(b.SignExponent() ^ (negateB ? 0x8000 : 0));
+        std::uint64_t sa = a.Significand(), sb = b.Significand();
+        if ((seB & 0x7FFF) > (seA & 0x7FFF) || ((seB & 0x7FFF) == (seA & 0x7FFF) && sb > sa)) {
+            std::swap(seA, seB);
+            std::swap(sa, sb);
+        }
+        const int d = (seA & 0x7FFF) - (seB & 0x7FFF);
+        const u128 x = static_cast<u128>(sa) << 62;
+        u128 y = static_cast<u128>(sb) << 62;
+        if (d >= 128) {
+            y = 1;
+        } else if (d > 0) {
+            const bool sticky = (y & ((static_cast<u128>(1) << d) - 1)) != 0;
+            y = (y >> d) | (sticky ? 1 : 0);
+        }
+        const u128 r = ((seA ^ seB) & 0x8000) ? x - y : x + y;
+        if (r != 0) {
+            const std::uint64_t hi = static_cast<std::uint64_t>(r >> 64);
+            const int shift = hi ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(r));
+            const u128 n = r << shift;
+            std::int32_t e = (seA & 0x7FFF) - shift + 2;
+            std::uint64_t sig = static_cast<std::uint64_t>(n >> 64);
+            if (RoundNormal(e, sig, static_cast<std::uint64_t>(n)))
+                return Ext80::FromBits(static_cast<std::uint16_t>((seA & 0x8000) | e), sig);
+        }
+    }
+    return AddMagnitudes(a, b, negateB, flags);
+}
 
-constexpr Ext80 Mul(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+TRELVANA_EXT80_HOT constexpr Ext80 Add(Ext80 a, Ext80 b, unsigned& flags) noexcept { return AddNormal(a, b, false, flags); }
+TRELVANA_EXT80_HOT constexpr Ext80 Sub(Ext80 a, Ext80 b, unsigned& flags) noexcept { return AddNormal(a, b, true, flags); }
+
+
+TRELVANA_EXT80_COLD constexpr Ext80 MulSlow(Ext80 a, Ext80 b, unsigned& flags) noexcept {
     const bool sign = a.Negative() != b.Negative();
     if (!IsFinite(a) || !IsFinite(b)) [[unlikely]] {
         if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b, flags);
@@ -259,7 +312,54 @@ constexpr Ext80 Mul(Ext80 a, Ext80 b, unsigned& flags) noexcept {
     return RoundPack(sign, e, static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p), flags);
 }
 
-constexpr Ext80 Div(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+TRELVANA_EXT80_HOT constexpr Ext80 Mul(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+    if (BothNormal(a, b)) [[likely]] {
+        u128 p = static_cast<u128>(a.Significand()) * b.Significand();
+        std::int32_t e = a.BiasedExponent() + b.BiasedExponent() - Ext80::kBias + 1;
+        if (!(p >> 127)) {
+            p <<= 1;
+            --e;
+        }
+        std::uint64_t sig = static_cast<std::uint64_t>(p >> 64);
+        if (RoundNormal(e, sig, static_cast<std::uint64_t>(p)))
+            return Ext80::FromBits(static_cast<std::uint16_t>((a.SignExponent() ^ b.SignExponent()) & 0x8000) |
+                                       static_cast<std::uint16_t>(e),
+                                   sig);
+    }
+    return MulSlow(a, b, flags);
+}
+
+// q = (hi:lo) / d and the remainder, for hi < d.
+TRELVANA_EXT80_HOT constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
+                                                  std::uint64_t& rem) noexcept {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) {
+        std::uint64_t q;
+        __asm__("divq %4" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), "rm"(d) : "cc");
+        return q;
+    }
+#endif
+    const u128 n = (static_cast<u128>(hi) << 64) | lo;
+    const std::uint64_t q = static_cast<std::uint64_t>(n / d);
+    rem = static_cast<std::uint64_t>(n - static_cast<u128>(q) * d);
+    return q;
+}
+
+// 64 quotient bits of x / y (normalized significands) and the rest as the
+// round bit and sticky bits: the remainder against half the divisor.
+TRELVANA_EXT80_HOT constexpr void DivideSignificands(std::uint64_t x, std::uint64_t y, std::uint64_t& q,
+                                                     std::uint64_t& extra) noexcept {
+    std::uint64_t rem;
+    if (x >= y) q = Divide(x >> 1, x << 63, y, rem);
+    else q = Divide(x, 0, y, rem);
+    extra = 0;
+    if (rem != 0) {
+        const u128 twice = static_cast<u128>(rem) << 1;
+        extra = twice > y ? 0xC000000000000000ull : twice == y ? Ext80::kIntegerBit : 1;
+    }
+}
+
+TRELVANA_EXT80_COLD constexpr Ext80 DivSlow(Ext80 a, Ext80 b, unsigned& flags) noexcept {
     const bool sign = a.Negative() != b.Negative();
     if (!IsFinite(a) || !IsFinite(b)) [[unlikely]] {
         if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b, flags);
@@ -279,23 +379,24 @@ constexpr Ext80 Div(Ext80 a, Ext80 b, unsigned& flags) noexcept {
     }
     if (IsZero(a)) return Ext80::FromBits(sign ? 0x8000 : 0, 0);
     const Unpacked x = Normalize(a), y = Normalize(b);
-    std::int32_t e = x.exponent - y.exponent + Ext80::kBias;
-    u128 n;
-    if (x.sig >= y.sig) {
-        n = static_cast<u128>(x.sig) << 63;
-    } else {
-        n = static_cast<u128>(x.sig) << 64;
-        --e;
-    }
-    const std::uint64_t q = static_cast<std::uint64_t>(n / y.sig);
-    const std::uint64_t rem = static_cast<std::uint64_t>(n - static_cast<u128>(q) * y.sig);
-    // The remainder against half the divisor gives the round bit and sticky bits.
-    std::uint64_t extra = 0;
-    if (rem != 0) {
-        const u128 twice = static_cast<u128>(rem) << 1;
-        extra = twice > y.sig ? 0xC000000000000000ull : twice == y.sig ? Ext80::kIntegerBit : 1;
-    }
+    std::uint64_t q, extra;
+    const std::int32_t e = x.exponent - y.exponent + Ext80::kBias - (x.sig >= y.sig ? 0 : 1);
+    DivideSignificands(x.sig, y.sig, q, extra);
     return RoundPack(sign, e, q, extra, flags);
+}
+
+TRELVANA_EXT80_HOT constexpr Ext80 Div(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+    if (BothNormal(a, b)) [[likely]] {
+        std::uint64_t sig, extra;
+        std::int32_t e = a.BiasedExponent() - b.BiasedExponent() + Ext80::kBias -
+                         (a.Significand() >= b.Significand() ? 0 : 1);
+        DivideSignificands(a.Significand(), b.Significand(), sig, extra);
+        if (RoundNormal(e, sig, extra))
+            return Ext80::FromBits(static_cast<std::uint16_t>((a.SignExponent() ^ b.SignExponent()) & 0x8000) |
+                                       static_cast<std::uint16_t>(e),
+                                   sig);
+    }
+    return DivSlow(a, b, flags);
 }
 
 // -1 less, 0 equal, 1 greater, 2 unordered (a NaN). +0 and -0 are equal.
@@ -311,7 +412,7 @@ constexpr int Compare(Ext80 a, Ext80 b) noexcept {
 
 // Rounded to the nearest double, ties to even; gradual underflow; infinity
 // and kFlagOverflow beyond the double range. A NaN keeps the top of its payload.
-constexpr double ToDouble(Ext80 a, unsigned& flags) noexcept {
+TRELVANA_EXT80_COLD constexpr double ToDoubleSlow(Ext80 a, unsigned& flags) noexcept {
     const std::uint64_t sign = a.Negative() ? 0x8000000000000000ull : 0;
     if (IsNaN(a)) {
         if (IsSignalling(a)) flags |= kFlagInvalid;
@@ -352,6 +453,20 @@ constexpr double ToDouble(Ext80 a, unsigned& flags) noexcept {
         return std::bit_cast<double>(sign | 0x7FF0000000000000ull);
     }
     return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(e) << 52) | (sig & 0xFFFFFFFFFFFFFull));
+}
+
+TRELVANA_EXT80_HOT constexpr double ToDouble(Ext80 a, unsigned& flags) noexcept {
+    // Within the double's normal range: drop 11 bits, ties to even.
+    const std::int32_t e = a.BiasedExponent() - Ext80::kBias + 1023;
+    if (static_cast<unsigned>(e - 1) < 0x7FDu && (a.Significand() & Ext80::kIntegerBit)) [[likely]] {
+        std::uint64_t sig = a.Significand() >> 11;
+        const std::uint64_t rest = a.Significand() & 0x7FF;
+        if (rest > 0x400 || (rest == 0x400 && (sig & 1))) ++sig;
+        // A carry out of the significand moves into the exponent by itself.
+        const std::uint64_t bits = (static_cast<std::uint64_t>(e) << 52) + (sig - (1ull << 52));
+        return std::bit_cast<double>(bits | (a.Negative() ? 0x8000000000000000ull : 0));
+    }
+    return ToDoubleSlow(a, flags);
 }
 
 // The nearest integer, ties to even, of a finite value of magnitude below 2^63.
