@@ -197,6 +197,22 @@ TEST_F(NumberToTextTest, WritesTheExtendedRangeAndBelowItsNormalsZero) {
     EXPECT_EQ(NumberToText(testing::FromBits(0x8000, 1)), "0");                     // -smallest denormal
 }
 
+// The conversions with the mark given ignore the process's mark entirely.
+TEST(NumberTextWithMark, UsesTheMarkGivenNotTheProcesssMark) {
+    const char saved = DecimalMark;
+    for (const char processMark : {'.', ','}) {
+        DecimalMark = processMark;
+        EXPECT_TRUE(SameBits(NumberFromText("1,5", ','), 1.5L)) << processMark;
+        EXPECT_TRUE(SameBits(NumberFromText("-2.25E1", '.'), -22.5L)) << processMark;
+        EXPECT_THROW(NumberFromText("1.5", ','), EConvertError) << processMark;
+        EXPECT_THROW(NumberFromText("1,5", '.'), EConvertError) << processMark;
+        EXPECT_EQ(NumberToText(12.5, ','), "12,5") << processMark;
+        EXPECT_EQ(NumberToText(-1.5e-7, ','), "-1,5E-7") << processMark;
+        EXPECT_EQ(NumberToText(0.00012345, '.'), "0.00012345") << processMark;
+    }
+    DecimalMark = saved;
+}
+
 TEST_F(NumberToTextTest, WritesTheDecimalCommaOfTheLocale) {
     DecimalMark = ',';
     EXPECT_EQ(NumberToText(12.5), "12,5");
