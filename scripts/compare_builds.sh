@@ -12,7 +12,9 @@
 # ARM64_BATCH runs under qemu-aarch64 (set ARM64_CASES to limit its share).
 set -euo pipefail
 x87=$1 soft=$2 plat=$3 arm=${4:-} cases=${5:-200000} seed=${6:-20261216}
-golden=${GOLDEN_DIR:-$(dirname "$0")/../../shared/golden}
+here=$(dirname "$0")
+golden=${GOLDEN_DIR:-$here/../tests/data/golden}
+[ -d "$golden" ] || golden=$here/../../shared/golden
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 qemu=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
