@@ -5,8 +5,12 @@
 // library's reports as "MATH\t<text>" lines, then exactly one of
 // "RESULT\t<text>", "UNCHANGED", "ERROR\t<class>\t<message>" or
 // "BADLINE\t<what is wrong>".
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -24,6 +28,9 @@ namespace {
 
 constexpr std::size_t kFields = 6;
 constexpr std::size_t kChunk = 1 << 16;
+// Six fields never need more; a longer line is malformed, and the tool never
+// holds more of it than this.
+constexpr std::size_t kMaxLine = 1 << 20;
 
 const char kUsage[] =
     "Usage: trelvana-batch [--decimal-mark C] [FILE...]\n"
@@ -38,17 +45,26 @@ const char kUsage[] =
     "  RESULT<TAB>text | UNCHANGED | ERROR<TAB>class<TAB>message | BADLINE<TAB>reason\n"
     "\n"
     "Options:\n"
-    "  --decimal-mark C  use the one character C as decimal mark (default: the\n"
-    "                    decimal separator of your locale, or '.')\n"
+    "  --decimal-mark C  use the one character C as decimal mark: a printable ASCII\n"
+    "                    character other than a digit, '+', '-', 'E', 'e' or a space\n"
+    "                    (default: the decimal separator of your locale, or '.')\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
     "Exit status: 0 when every line had six fields, 1 when some line did not,\n"
-    "2 on a usage error or a file that could not be read.\n";
+    "2 on a usage error, a file that could not be read or output that could not\n"
+    "be written.\n";
 
+[[noreturn]] void WriteFailed(int error) {
+    std::fprintf(stderr, "trelvana-batch: write error: %s\n", std::strerror(error));
+    std::exit(2);
+}
+
+// Standard output through write(2): every failure ends the run with status 2,
+// before any more input is read.
 class Output {
 public:
-    ~Output() { Flush(); }
+    Output() { buffer_.reserve(2 * kChunk); }
     void Line(std::string_view tag) {
         buffer_.append(tag).push_back('\n');
         MaybeFlush();
@@ -61,20 +77,39 @@ public:
         buffer_.append(tag).append("\t").append(a).append("\t").append(b).push_back('\n');
         MaybeFlush();
     }
+    void Text(std::string_view text) {
+        buffer_.append(text);
+        MaybeFlush();
+    }
     void Flush() {
-        if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+        const char* p = buffer_.data();
+        std::size_t left = buffer_.size();
+        while (left > 0) {
+            const ssize_t n = ::write(STDOUT_FILENO, p, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                WriteFailed(errno);
+            }
+            wrote_ = true;
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
         buffer_.clear();
-        std::fflush(stdout);
+    }
+    // The last flush, then the close, whose error (a delayed write failure on
+    // some file systems) counts like any other. A standard output closed from
+    // the start is no failure when nothing was to be written to it.
+    void Finish() {
+        Flush();
+        if (::close(STDOUT_FILENO) != 0 && !(errno == EBADF && !wrote_) && errno != EINTR) WriteFailed(errno);
     }
 
 private:
     void MaybeFlush() {
-        if (buffer_.size() >= kChunk) {
-            std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
-            buffer_.clear();
-        }
+        if (buffer_.size() >= kChunk) Flush();
     }
     std::string buffer_;
+    bool wrote_ = false;
 };
 
 // Splits on single tabs; false when the count is not six.
@@ -94,19 +129,19 @@ bool SplitFields(std::string_view line, std::string_view (&fields)[kFields], std
 
 class Processor {
 public:
-    Processor() : sink_([this](const std::string& text) { out_.Line("MATH", text); }) {}
+    Processor() : sink_([this](const std::string& text) { out_.Line("MATH", text); }) { held_.reserve(kChunk); }
 
-    // Returns false when the line was malformed.
+    // One line without its LF. Returns false when the line was malformed.
     bool Case(std::string_view line, const char* file, unsigned long long lineNumber) {
+        // One CR before the LF, or at the end of the last line, ends the line;
+        // any other would end up in a field, a unit text most harmfully.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > kMaxLine) return Bad(kLongLine, file, lineNumber);
+        if (line.find('\r') != std::string_view::npos) return Bad("carriage return inside the line", file, lineNumber);
         std::string_view f[kFields];
         std::size_t count = 0;
-        if (!SplitFields(line, f, count)) {
-            const std::string why =
-                "expected 6 tab-separated fields, found " + std::to_string(count);
-            out_.Line("BADLINE", why);
-            std::fprintf(stderr, "trelvana-batch: %s:%llu: %s\n", file, lineNumber, why.c_str());
-            return false;
-        }
+        if (!SplitFields(line, f, count))
+            return Bad("expected 6 tab-separated fields, found " + std::to_string(count), file, lineNumber);
         try {
             const auto result = trelvana::RecalculateTexts({f[0], f[1], f[2], f[3], f[4], f[5]}, sink_);
             if (result) {
@@ -120,46 +155,80 @@ public:
         return true;
     }
 
-    // Processes one stream; returns false when some line was malformed.
-    bool Stream(std::FILE* in, const char* name, bool& readError) {
+    // Processes one descriptor to its end; returns false when some line was
+    // malformed. Memory stays bounded whatever the input: whole lines are
+    // taken from the read buffer where they lie, only a line cut by the
+    // buffer's end is held, and of an overlong one nothing is held.
+    bool Stream(int fd, const char* name, bool& readError) {
         bool allGood = true;
         unsigned long long lineNumber = 0;
-        std::string pending;
+        held_.clear();
+        bool skipping = false;  // inside a line already known to be too long
         std::vector<char> chunk(kChunk);
         for (;;) {
-            const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), in);
-            std::string_view data(chunk.data(), got);
-            if (!pending.empty()) {
-                pending.append(data);
-                data = pending;
+            // Whoever reads the answers may be waiting for them before it
+            // writes more.
+            out_.Flush();
+            const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                std::fprintf(stderr, "trelvana-batch: %s: read error: %s\n", name, std::strerror(errno));
+                readError = true;
+                return allGood;  // a line cut off by the error is not read as if whole
             }
-            std::size_t start = 0;
-            for (std::size_t nl; (nl = data.find('\n', start)) != std::string_view::npos; start = nl + 1) {
-                std::string_view line = data.substr(start, nl - start);
-                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-                allGood &= Case(line, name, ++lineNumber);
+            if (got == 0) break;
+            const char* p = chunk.data();
+            const char* const end = p + got;
+            while (p < end) {
+                const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+                const char* const stop = nl != nullptr ? nl : end;
+                if (skipping) {
+                    // nothing of it is kept
+                } else if (held_.empty() && nl != nullptr) {
+                    allGood &= Case(std::string_view(p, static_cast<std::size_t>(nl - p)), name, ++lineNumber);
+                } else if (held_.size() + static_cast<std::size_t>(stop - p) > kMaxLine + 1) {
+                    // More than the limit and a CR: too long whatever follows.
+                    held_.clear();
+                    skipping = true;
+                } else {
+                    held_.append(p, stop);
+                    if (nl != nullptr) {
+                        allGood &= Case(held_, name, ++lineNumber);
+                        held_.clear();
+                    }
+                }
+                if (nl == nullptr) break;
+                if (skipping) {
+                    allGood &= Bad(kLongLine, name, ++lineNumber);
+                    skipping = false;
+                }
+                p = nl + 1;
             }
-            std::string rest(data.substr(start));
-            pending.swap(rest);
-            if (got < chunk.size()) break;
         }
-        if (std::ferror(in)) {
-            std::fprintf(stderr, "trelvana-batch: %s: read error\n", name);
-            readError = true;
+        if (skipping) {
+            allGood &= Bad(kLongLine, name, ++lineNumber);
+        } else if (!held_.empty()) {
+            allGood &= Case(held_, name, ++lineNumber);
         }
-        if (!pending.empty()) {
-            std::string_view line = pending;
-            if (line.back() == '\r') line.remove_suffix(1);
-            allGood &= Case(line, name, ++lineNumber);
-        }
+        held_.clear();
         return allGood;
     }
 
-    void Flush() { out_.Flush(); }
+    Output& Out() { return out_; }
 
 private:
+    static constexpr char kLongLine[] = "line longer than 1048576 bytes";
+    static_assert(kMaxLine == 1048576);
+
+    bool Bad(const std::string& why, const char* file, unsigned long long lineNumber) {
+        out_.Line("BADLINE", why);
+        std::fprintf(stderr, "trelvana-batch: %s:%llu: %s\n", file, lineNumber, why.c_str());
+        return false;
+    }
+
     Output out_;
     trelvana::mathlib::ReportSink sink_;
+    std::string held_;  // the start of a line that the read buffer cut
 };
 
 }  // namespace
@@ -175,10 +244,14 @@ int main(int argc, char** argv) {
         } else if (arg == "--") {
             optionsDone = true;
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+            Output out;
+            out.Text(kUsage);
+            out.Finish();
             return 0;
         } else if (arg == "--version") {
-            std::printf("trelvana-batch %s\n", TRELVANA_VERSION);
+            Output out;
+            out.Text("trelvana-batch " TRELVANA_VERSION "\n");
+            out.Finish();
             return 0;
         } else if (arg == "--decimal-mark" || arg.starts_with("--decimal-mark=")) {
             std::string_view mark;
@@ -191,8 +264,13 @@ int main(int argc, char** argv) {
             } else {
                 mark = arg.substr(std::strlen("--decimal-mark="));
             }
-            if (mark.size() != 1) {
-                std::fprintf(stderr, "trelvana-batch: --decimal-mark takes exactly one character, not '%.*s'\n",
+            // A mark that the number grammar or the output format also uses
+            // would make texts ambiguous.
+            if (mark.size() != 1 || !trelvana::IsUnambiguousDecimalMark(mark[0])) {
+                std::fprintf(stderr,
+                             "trelvana-batch: --decimal-mark takes exactly one character: a printable ASCII "
+                             "character other than a digit, '+', '-', 'E', 'e' or a space (such as '.' or ','), "
+                             "not '%.*s'\n",
                              static_cast<int>(mark.size()), mark.data());
                 return 2;
             }
@@ -209,17 +287,18 @@ int main(int argc, char** argv) {
     bool ioError = false;
     for (const char* file : files) {
         const bool isStdin = std::strcmp(file, "-") == 0;
-        std::FILE* in = isStdin ? stdin : std::fopen(file, "rb");
-        if (in == nullptr) {
-            processor.Flush();
-            std::fprintf(stderr, "trelvana-batch: %s: %s\n", file, std::strerror(errno));
+        const int fd = isStdin ? STDIN_FILENO : ::open(file, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            processor.Out().Flush();
+            std::fprintf(stderr, "trelvana-batch: %s: %s\n", file, std::strerror(error));
             ioError = true;
             continue;
         }
-        allGood &= processor.Stream(in, isStdin ? "(standard input)" : file, ioError);
-        if (!isStdin) std::fclose(in);
+        allGood &= processor.Stream(fd, isStdin ? "(standard input)" : file, ioError);
+        if (!isStdin) ::close(fd);
     }
-    processor.Flush();
+    processor.Out().Finish();
     if (ioError) return 2;
     return allGood ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 //   NumberToText      vs snprintf("%.15Lg")   target: <= 0.2x
 //   NumberFromText    vs strtold              target: <= 0.3x
 //   RecalculateTexts  vs one snprintf("%.15Lg") target: <= 1.0x
+//   (also from a caller with another SSE control register)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -72,6 +73,31 @@ void BM_RecalculateTexts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecalculateTexts);
+
+// The same from a caller whose SSE register differs from the core's (flush-to-
+// zero and denormals-are-zero on, as some audio and game code runs): the
+// scope loads the core's settings and puts the caller's back each time.
+void BM_RecalculateTextsFtzDazCaller(benchmark::State& state) {
+    trelvana::DecimalMark = '.';
+    const trelvana::CoilTexts coils[] = {
+        {"10", "1", "cm", "1", "cm", "uH"},   {"100", "1", "cm", "10", "cm", "uH"},
+        {"20", "2", "cm", "4", "cm", "uH"},   {"25", "0.5", "cm", "3", "cm", "uH"},
+        {"5", "5", "cm", "1", "cm", "uH"},    {"10", "1", "cm", "0.5", "cm", "uH"},
+        {"12.5", "8", "mm", "1.5", "cm", "nH"}, {"7", "0.47", "m", "0.3", "m", "mH"},
+    };
+    const trelvana::mathlib::ReportSink sink = [](const std::string&) {};
+    unsigned saved, caller;
+    __asm__ __volatile__("stmxcsr %0" : "=m"(saved));
+    caller = saved | 0x8040;
+    __asm__ __volatile__("ldmxcsr %0" : : "m"(caller));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto text = trelvana::RecalculateTexts(coils[i++ & 7], sink);
+        benchmark::DoNotOptimize(text);
+    }
+    __asm__ __volatile__("ldmxcsr %0" : : "m"(saved));
+}
+BENCHMARK(BM_RecalculateTextsFtzDazCaller);
 
 }  // namespace
 

@@ -18,9 +18,12 @@ taskset -c 0 build-bench/bench/bench_core --benchmark_repetitions=15 --benchmark
     printf "\nNumberToText     / snprintf(%%.15Lg) = %.2f  (target <= 0.20)\n", t["BM_NumberToText"] / t["BM_Snprintf15Lg"];
     printf "NumberFromText   / strtold          = %.2f  (target <= 0.30)\n", t["BM_NumberFromText"] / t["BM_Strtold"];
     printf "RecalculateTexts / snprintf(%%.15Lg) = %.2f  (target <= 1.00)\n", t["BM_RecalculateTexts"] / t["BM_Snprintf15Lg"];
+    printf "  the same, caller with FTZ and DAZ  = %.2f\n", t["BM_RecalculateTextsFtzDazCaller"] / t["BM_Snprintf15Lg"];
   }'
 echo
 bench/batch_throughput.sh build-bench/batch/trelvana-batch 2000000
+echo
+bench/batch_long_line.sh build-bench/batch/trelvana-batch
 
 echo
 echo "== one keystroke in the window (offscreen platform), medians of five repetitions"

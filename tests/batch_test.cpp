@@ -1,13 +1,24 @@
-// trelvana-batch end to end: the real executable on a small table.
+// trelvana-batch end to end: the real executable on small tables, the golden
+// cases, and its input and output paths under trouble.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -99,6 +110,486 @@ TEST(Batch, RefusesBadUsageAndMissingFiles) {
     const BatchRun version = Batch("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("trelvana-batch ", 0), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The tool as a child process with pipes: arguments passed as they are, input
+// written in pieces while the output is read, and the child's peak memory.
+
+struct Spawned {
+    pid_t pid = -1;
+    int in = -1, out = -1, err = -1;  // our ends; -1 where not a pipe
+};
+
+struct Launch {
+    std::vector<std::string> args;
+    const char* stdinPath = nullptr;   // else a pipe
+    const char* stdoutPath = nullptr;  // else a pipe
+    bool closeStdout = false;          // the child starts with descriptor 1 closed
+    bool ignoreSigpipe = false;
+    std::vector<std::string> env;      // beside LC_ALL=C
+};
+
+void CloseIfOpen(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+Spawned Spawn(const Launch& setup) {
+    ::signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    if (setup.stdinPath == nullptr && ::pipe2(in, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+    if (setup.stdoutPath == nullptr && !setup.closeStdout && ::pipe2(out, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+    if (::pipe2(err, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+    // Through the emulator when cross-compiled: its words first, and a preload
+    // meant for the tool goes to the emulated process only.
+    std::vector<std::string> words;
+    std::istringstream launcher(TRELVANA_LAUNCHER);
+    for (std::string w; launcher >> w;) words.push_back(w);
+    std::vector<std::string> env;
+    for (const auto& e : setup.env) {
+        if (!words.empty() && e.rfind("LD_PRELOAD=", 0) == 0) {
+            words.push_back("-E");
+            words.push_back(e);
+        } else {
+            env.push_back(e);
+        }
+    }
+    words.push_back(TRELVANA_BATCH);
+    for (const auto& a : setup.args) words.push_back(a);
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    env.push_back("LC_ALL=C");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    Spawned s;
+    s.pid = ::fork();
+    if (s.pid == 0) {
+        ::signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+        int fd0 = setup.stdinPath ? ::open(setup.stdinPath, O_RDONLY) : in[0];
+        ::dup2(fd0, 0);
+        if (setup.closeStdout) {
+            ::close(1);
+        } else {
+            int fd1 = setup.stdoutPath ? ::open(setup.stdoutPath, O_WRONLY) : out[1];
+            ::dup2(fd1, 1);
+        }
+        ::dup2(err[1], 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (in[0] >= 0) ::close(in[0]);
+    if (out[1] >= 0) ::close(out[1]);
+    ::close(err[1]);
+    s.in = in[1];
+    s.out = out[0];
+    s.err = err[0];
+    if (s.in >= 0) ::fcntl(s.in, F_SETFL, O_NONBLOCK);
+    return s;
+}
+
+long ProcField(pid_t pid, const char* file, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+struct Finished {
+    std::string out, err;
+    int status = -1;       // exit status, -1 when ended by a signal
+    long peakKb = -1;      // the child's VmHWM once all input was written, before the end of input
+    bool timedOut = false;
+};
+
+// Feeds `input` in pieces of the given sizes (in turn), collects both outputs
+// and waits; a child still running after `limit` is killed.
+Finished Finish(Spawned s, const std::string& input, std::vector<std::size_t> pieces = {1 << 16},
+                std::chrono::seconds limit = std::chrono::seconds(120)) {
+    Finished f;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::size_t written = 0, piece = 0;
+    if (s.in >= 0 && input.empty()) CloseIfOpen(s.in);
+    while (s.in >= 0 || s.out >= 0 || s.err >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        if (s.in >= 0) fds[n++] = {s.in, POLLOUT, 0};
+        if (s.out >= 0) fds[n++] = {s.out, POLLIN, 0};
+        if (s.err >= 0) fds[n++] = {s.err, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            f.timedOut = true;
+            ::kill(s.pid, SIGKILL);
+            break;
+        }
+        if (::poll(fds, n, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+        for (int i = 0; i < n; ++i) {
+            if (fds[i].revents == 0) continue;
+            if (fds[i].fd == s.in) {
+                const std::size_t size = std::min(pieces[piece++ % pieces.size()], input.size() - written);
+                const ssize_t w = ::write(s.in, input.data() + written, size);
+                if (w > 0) written += static_cast<std::size_t>(w);
+                if (written == input.size()) f.peakKb = ProcField(s.pid, "status", "VmHWM:");
+                if ((w < 0 && errno != EAGAIN) || written == input.size()) CloseIfOpen(s.in);
+            } else {
+                char buf[1 << 16];
+                const ssize_t r = ::read(fds[i].fd, buf, sizeof buf);
+                if (r <= 0) {
+                    CloseIfOpen(fds[i].fd == s.out ? s.out : s.err);
+                } else {
+                    (fds[i].fd == s.out ? f.out : f.err).append(buf, static_cast<std::size_t>(r));
+                }
+            }
+        }
+    }
+    CloseIfOpen(s.in);
+    CloseIfOpen(s.out);
+    CloseIfOpen(s.err);
+    int raw = 0;
+    ::waitpid(s.pid, &raw, 0);
+    f.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return f;
+}
+
+Finished RunBatch(const Launch& setup, const std::string& input = "", std::vector<std::size_t> pieces = {1 << 16}) {
+    return Finish(Spawn(setup), input, std::move(pieces));
+}
+
+// One case of the tool's output: its MATH lines and the one outcome line.
+std::vector<std::string> Cases(const std::string& output) {
+    std::vector<std::string> cases;
+    std::string current;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t nl = output.find('\n', start);
+        if (nl == std::string::npos) nl = output.size() - 1;
+        const std::string line = output.substr(start, nl + 1 - start);
+        current += line;
+        if (line.rfind("MATH\t", 0) != 0) {
+            cases.push_back(current);
+            current.clear();
+        }
+        start = nl + 1;
+    }
+    if (!current.empty()) cases.push_back(current);
+    return cases;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Byte for byte; on a difference, the first differing case with its input.
+::testing::AssertionResult SameOutput(const std::string& actual, const std::string& expected,
+                                      const std::string& input) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    const auto a = Cases(actual), e = Cases(expected);
+    const auto in = Lines(input);
+    for (std::size_t i = 0; i < std::max(a.size(), e.size()); ++i) {
+        const std::string got = i < a.size() ? a[i] : "(nothing)\n";
+        const std::string want = i < e.size() ? e[i] : "(nothing)\n";
+        if (got != want) {
+            ::testing::AssertionResult r = ::testing::AssertionFailure();
+            r << "first difference at case " << i + 1 << " of " << e.size();
+            if (i < in.size()) r << ", input line " << i + 1 << ": \"" << in[i] << "\"";
+            return r << "\n  expected:\n" << want << "  got:\n" << got;
+        }
+    }
+    return ::testing::AssertionFailure() << "outputs differ but no case does";
+}
+
+const std::string kGood = "10\t1\tcm\t1\tcm\tuH";
+const std::string kGoodOut = "RESULT\t0.679445970968746\n";
+
+// Cases from an independent implementation of the same rules; each of the
+// model's rounding steps changes the 15th digit of some of them. The cases
+// were written when a CR inside a line still went into its field; such a line
+// is now malformed, and only those cases are expected differently.
+TEST(BatchGolden, MatchesTheIndependentImplementationByteForByte) {
+    const struct {
+        const char* mark;
+        const char* name;
+    } sets[] = {{".", "coils"}, {",", "coils-comma"}};
+    for (const auto& set : sets) {
+        const std::string inputPath = kData + "/golden/" + set.name + ".tsv";
+        const std::string input = ReadFile(inputPath);
+        const auto lines = Lines(input);
+        auto cases = Cases(ReadFile(kData + "/golden/" + set.name + ".expected"));
+        ASSERT_EQ(cases.size(), lines.size()) << set.name;
+        ASSERT_GE(cases.size(), 3000u) << set.name;
+        std::string expected;
+        int withCr = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::string_view line = lines[i];
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (line.find('\r') != std::string_view::npos) {
+                cases[i] = "BADLINE\tcarriage return inside the line\n";
+                ++withCr;
+            }
+            expected += cases[i];
+        }
+        const Finished r = RunBatch({{"--decimal-mark", set.mark, inputPath}});
+        EXPECT_TRUE(SameOutput(r.out, expected, input)) << set.name << ".tsv";
+        const bool malformed = expected.rfind("BADLINE\t", 0) == 0 || expected.find("\nBADLINE\t") != std::string::npos;
+        EXPECT_EQ(r.status, malformed ? 1 : 0) << set.name;
+        std::printf("%s: %zu cases, %d with a CR inside the line\n", set.name, lines.size(), withCr);
+    }
+}
+
+// Many short lines of many lengths, so that the read buffer cuts lines at
+// every kind of place: from a file, and through a pipe written in odd pieces.
+TEST(BatchInput, LinesCutByTheReadBufferKeepTheirOutcomes) {
+    std::vector<std::string> distinct;
+    for (int pad = 0; pad < 41; ++pad) {
+        const std::string zeros(static_cast<std::size_t>(pad), '0'), blanks(static_cast<std::size_t>(pad), ' ');
+        distinct.push_back(zeros + kGood);
+        distinct.push_back(blanks + "100\t1\tcm\t1" + zeros + "\tcm\tuH\r");
+        distinct.push_back("10\t5\tcm\t-1" + blanks + "\tcm\tuH");
+        distinct.push_back("x" + zeros + "\t1\tcm\t1\tcm\tuH");
+        distinct.push_back(zeros + "\tthree\tfields");
+        distinct.push_back("\t\tcm\t" + zeros + "\tcm\tuH");
+    }
+    std::string small;
+    for (const auto& line : distinct) small += line + "\n";
+    ASSERT_LT(small.size(), 16384u);  // one read
+    const auto outcomes = Cases(RunBatch({}, small).out);
+    ASSERT_EQ(outcomes.size(), distinct.size());
+
+    std::string input, expected;
+    for (std::size_t k = 0; input.size() < (3u << 20); ++k) {
+        const std::size_t d = (k * 7) % distinct.size();
+        input += distinct[d] + "\n";
+        expected += outcomes[d];
+    }
+    const std::string path = ::testing::TempDir() + "trelvana_lines_" + std::to_string(getpid()) + ".tsv";
+    std::ofstream(path, std::ios::binary) << input;
+    const Finished fromFile = RunBatch({{path}});
+    std::remove(path.c_str());
+    EXPECT_TRUE(SameOutput(fromFile.out, expected, input)) << "from a file";
+    EXPECT_EQ(fromFile.status, 1);
+    const Finished fromPipe = RunBatch({}, input, {1, 4093, 7, 65537, 100000, 333});
+    EXPECT_TRUE(SameOutput(fromPipe.out, expected, input)) << "through a pipe";
+    EXPECT_EQ(fromPipe.status, 1);
+}
+
+TEST(BatchInput, ReportsAReadErrorAndGoesOnWithTheNextFile) {
+    const std::string dir = ::testing::TempDir();
+    const Finished r = RunBatch({{dir, "-"}}, kGood + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("trelvana-batch: " + dir + ": read error: Is a directory"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, kGoodOut);
+    // Standard input that cannot be read.
+    const Finished fromDir = RunBatch({.stdinPath = dir.c_str()});
+    EXPECT_EQ(fromDir.status, 2);
+    EXPECT_NE(fromDir.err.find("(standard input): read error: Is a directory"), std::string::npos) << fromDir.err;
+}
+
+// A CR ends the line only right before the LF or at the very end of the input.
+TEST(BatchInput, CarriageReturnsEndTheLineOrMakeItMalformed) {
+    const std::string inside = "BADLINE\tcarriage return inside the line\n";
+    const struct {
+        std::string input, output;
+        int status;
+    } cases[] = {
+        {kGood + "\r\n" + kGood + "\r", kGoodOut + kGoodOut, 0},  // CR on the unterminated last line
+        {kGood + "\r", kGoodOut, 0},
+        {kGood, kGoodOut, 0},
+        {kGood + "\r\r\n" + kGood + "\n", inside + kGoodOut, 1},
+        {kGood + "\r\r", inside, 1},
+        {"10\r\t1\tcm\t1\tcm\tuH\n", inside, 1},
+        {"10\t1\tcm\t1\tcm\tu\rH\n", inside, 1},
+        {"\r\n", "BADLINE\texpected 6 tab-separated fields, found 1\n", 1},
+        {"\r\r\n", inside, 1},
+        {kGood + "\n\r", kGoodOut + "BADLINE\texpected 6 tab-separated fields, found 1\n", 1},
+    };
+    for (const auto& c : cases) {
+        const Finished r = RunBatch({}, c.input);
+        EXPECT_EQ(r.out, c.output) << ::testing::PrintToString(c.input);
+        EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.input);
+        if (c.status == 1) {
+            EXPECT_NE(r.err.find("(standard input):"), std::string::npos) << r.err;
+        }
+    }
+}
+
+// A line over 1 MiB is malformed and nothing of it is held; the lines
+// around it keep their outcomes; a line of exactly 1 MiB is read.
+TEST(BatchInput, RefusesOverlongLinesWithoutHoldingThem) {
+    const std::string longLine = "BADLINE\tline longer than 1048576 bytes\n";
+    const std::size_t limit = 1048576;
+    // kGood with blanks after the turns: still the same coil.
+    const auto padded = [](std::size_t size) {
+        std::string line = kGood;
+        line.insert(2, size - kGood.size(), ' ');
+        return line;
+    };
+    const struct {
+        const char* what;
+        std::string input, output;
+        int status;
+    } cases[] = {
+        {"exactly the limit", padded(limit) + "\n" + kGood + "\n", kGoodOut + kGoodOut, 0},
+        {"the limit and CR LF", padded(limit) + "\r\n", kGoodOut, 0},
+        {"the limit and a final CR", padded(limit) + "\r", kGoodOut, 0},
+        {"one over", padded(limit + 1) + "\n", longLine, 1},
+        {"one over, last line", padded(limit + 1), longLine, 1},
+        {"one over with CR LF", padded(limit + 1) + "\r\n", longLine, 1},
+        {"2 MiB between good lines", kGood + "\n" + std::string(2 * limit, 'x') + "\n" + kGood + "\n",
+         kGoodOut + longLine + kGoodOut, 1},
+        {"two long lines", std::string(3 * limit, '\t') + "\n" + std::string(limit + 2, '1') + "\n" + kGood,
+         longLine + longLine + kGoodOut, 1},
+    };
+    for (const auto& c : cases) {
+        const Finished r = RunBatch({}, c.input);
+        EXPECT_EQ(r.out, c.output) << c.what;
+        EXPECT_EQ(r.status, c.status) << c.what;
+        if (c.status == 1) {
+            EXPECT_NE(r.err.find("(standard input):" + std::string(c.what[0] == '2' ? "2" : "1") +
+                                 ": line longer than 1048576 bytes"),
+                      std::string::npos)
+                << c.what << ": " << r.err;
+        }
+    }
+
+    // 64 MiB in one line costs the child no more memory than a short one.
+    const Finished small = RunBatch({}, kGood + "\n");
+    const Finished big = RunBatch({}, kGood + "\n" + std::string(64u << 20, '7') + "\n" + kGood + "\n");
+    EXPECT_EQ(big.out, kGoodOut + longLine + kGoodOut);
+    ASSERT_GT(small.peakKb, 0);
+    EXPECT_LT(big.peakKb, small.peakKb + 8 * 1024) << "peak kB: " << big.peakKb << " vs " << small.peakKb;
+}
+
+// /dev/zero never ends a line: the tool runs on in constant memory.
+TEST(BatchInput, EndlessInputWithoutANewlineRunsInConstantMemory) {
+    Spawned idle = Spawn({});  // waits for input that never comes: the program itself
+    Spawned endless = Spawn({.stdinPath = "/dev/zero"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    long read = 0;
+    while (std::chrono::steady_clock::now() < deadline && (read = ProcField(endless.pid, "io", "rchar:")) < (512L << 20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const long idleKb = ProcField(idle.pid, "status", "VmHWM:");
+    const long endlessKb = ProcField(endless.pid, "status", "VmHWM:");
+    const long endlessRssKb = ProcField(endless.pid, "status", "VmRSS:");
+    ::kill(endless.pid, SIGKILL);
+    const Finished e = Finish(endless, "", {1}, std::chrono::seconds(10));
+    const Finished i = Finish(idle, "", {1}, std::chrono::seconds(10));
+    EXPECT_GE(read, 512L << 20) << "bytes read in 30 s";
+    EXPECT_GT(idleKb, 0);
+    EXPECT_LT(endlessKb, idleKb + 8 * 1024) << "peak kB after " << read << " bytes: " << endlessKb << " (resident "
+                                            << endlessRssKb << "), idle " << idleKb;
+    EXPECT_EQ(i.status, 0);
+    EXPECT_EQ(e.out, "");
+}
+
+TEST(BatchOutput, AFailingWriteIsAnErrorWithStatus2) {
+    std::string many;
+    for (int k = 0; k < 20000; ++k) many += kGood + "\n";
+    const struct {
+        const char* what;
+        Launch setup;
+        std::string input;
+        const char* reason;
+    } cases[] = {
+        {"full disk", {.stdoutPath = "/dev/full"}, many, "No space left on device"},
+        {"full disk, one line", {.stdoutPath = "/dev/full"}, kGood, "No space left on device"},
+        {"full disk, --help", {.args = {"--help"}, .stdoutPath = "/dev/full"}, "", "No space left on device"},
+        {"full disk, --version", {.args = {"--version"}, .stdoutPath = "/dev/full"}, "", "No space left on device"},
+        {"closed", {.closeStdout = true}, many, "Bad file descriptor"},
+        {"closed, one line", {.closeStdout = true}, kGood + "\n", "Bad file descriptor"},
+        {"closed, --help", {.args = {"--help"}, .closeStdout = true}, "", "Bad file descriptor"},
+        {"closed, --version", {.args = {"--version"}, .closeStdout = true}, "", "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        const Finished r = RunBatch(c.setup, c.input);
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_EQ(r.err, std::string("trelvana-batch: write error: ") + c.reason + "\n") << c.what;
+    }
+    // Nothing to write to a closed output is no failure.
+    const Finished empty = RunBatch({.closeStdout = true}, "");
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.err, "");
+}
+
+// Some file systems report a failed write only when the file is closed.
+TEST(BatchOutput, AFailingCloseIsAWriteError) {
+    const std::vector<std::string> env = {std::string("LD_PRELOAD=") + TRELVANA_CLOSE_FAILS,
+                                          "ASAN_OPTIONS=verify_asan_link_order=0"};
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}, {"--version"}}) {
+        const Finished r = RunBatch({.args = args, .env = env}, kGood + "\n");
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.err, "trelvana-batch: write error: Input/output error\n") << ::testing::PrintToString(args);
+        EXPECT_FALSE(r.out.empty()) << "the writes themselves succeeded";
+    }
+}
+
+TEST(BatchOutput, ABrokenPipeWithSigpipeIgnoredStopsTheRun) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}, {"--version"}}) {
+        Launch setup{.args = args, .ignoreSigpipe = true};
+        Spawned s = Spawn(setup);
+        CloseIfOpen(s.out);  // nobody reads
+        std::string input;
+        if (args.empty())
+            for (int k = 0; k < 20000; ++k) input += kGood + "\n";
+        const Finished r = Finish(s, input);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.err, "trelvana-batch: write error: Broken pipe\n") << ::testing::PrintToString(args);
+    }
+}
+
+// A program that writes one line and then waits for the answer gets it.
+TEST(BatchOutput, AnswersEachLineBeforeWaitingForTheNext) {
+    Spawned s = Spawn({{"--decimal-mark", "."}});
+    const auto exchange = [&s](const std::string& line, const std::string& answer) {
+        ASSERT_EQ(::write(s.in, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (got.size() < answer.size() && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{s.out, POLLIN, 0};
+            if (::poll(&p, 1, 100) == 1) {
+                char buf[4096];
+                const ssize_t r = ::read(s.out, buf, sizeof buf);
+                if (r <= 0) break;
+                got.append(buf, static_cast<std::size_t>(r));
+            }
+        }
+        EXPECT_EQ(got, answer) << "after writing " << ::testing::PrintToString(line);
+    };
+    exchange(kGood + "\n", kGoodOut);
+    exchange("10\t5\tcm\t-1\tcm\tuH\n", "MATH\tlog: DOMAIN error\nRESULT\tNAN\n");
+    exchange("1\t2\n", "BADLINE\texpected 6 tab-separated fields, found 2\n");
+    exchange(kGood.substr(0, 5), "");  // half a line: nothing yet
+    exchange(kGood.substr(5) + "\n", kGoodOut);
+    const Finished r = Finish(s, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(BatchUsage, RefusesDecimalMarksThatMakeTextsAmbiguous) {
+    for (const char* mark : {"\t", " ", "0", "7", "+", "-", "E", "e", "\x01", "\x7F", "\x80", "\xC3\xA9", "", "..",
+                             "\n", "\r"}) {
+        for (bool joined : {false, true}) {
+            const Launch setup{joined ? std::vector<std::string>{std::string("--decimal-mark=") + mark}
+                                     : std::vector<std::string>{"--decimal-mark", mark}};
+            const Finished r = RunBatch(setup, kGood + "\n");
+            EXPECT_EQ(r.status, 2) << ::testing::PrintToString(mark);
+            EXPECT_EQ(r.out, "") << ::testing::PrintToString(mark);
+            EXPECT_NE(r.err.find("a printable ASCII character other than a digit, '+', '-', 'E', 'e' or a space"),
+                      std::string::npos)
+                << ::testing::PrintToString(mark) << ": " << r.err;
+        }
+    }
+    for (const char* mark : {".", ",", "'", "/", "x"}) {
+        std::string input = "25\t0" + std::string(mark) + "5\tcm\t3\tcm\tuH\n";
+        const Finished r = RunBatch({{"--decimal-mark", mark}}, input);
+        EXPECT_EQ(r.out, "RESULT\t0" + std::string(mark) + "479459004620822\n") << mark;
+        EXPECT_EQ(r.status, 0) << mark;
+    }
 }
 
 }  // namespace

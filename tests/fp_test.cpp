@@ -194,6 +194,59 @@ TEST(Scope, RestoresTheCallerWhenAnErrorLeaves) {
     EXPECT_EQ(after, 0x027F);
 }
 
+unsigned Mxcsr() {
+    unsigned v;
+    __asm__ __volatile__("stmxcsr %0" : "=m"(v));
+    return v;
+}
+
+void SetMxcsr(unsigned v) { __asm__ __volatile__("ldmxcsr %0" : : "m"(v) : "memory"); }
+
+constexpr unsigned kDaz = 0x0040, kFtz = 0x8000, kTowardZero = 0x6000, kDenormalMask = 0x0100;
+
+TEST(Scope, ComputesWithTheSseDefaultsWhateverTheCallerSet) {
+    // Denormals-are-zero, flush-to-zero, rounding toward zero, the denormal
+    // trap unmasked: each would change an outcome or raise SIGFPE.
+    const unsigned saved = Mxcsr();
+    const unsigned caller = (0x1F80 & ~kDenormalMask) | kDaz | kFtz | kTowardZero;
+    SetMxcsr(caller);
+    unsigned inside, afterNested;
+    double sum;
+    {
+        fp::Scope scope;
+        inside = Mxcsr();
+        {
+            fp::Scope nested;
+        }
+        afterNested = Mxcsr();
+        volatile double tiny = 0x1p-1060, zero = 0;
+        sum = tiny + zero;  // a denormal operand: no trap, no flush
+    }
+    const unsigned after = Mxcsr();
+    SetMxcsr(saved);
+    EXPECT_EQ(inside & ~0x3Fu, 0x1F80u) << std::hex << inside;
+    EXPECT_EQ(afterNested & ~0x3Fu, 0x1F80u) << std::hex << afterNested;
+    EXPECT_EQ(after, caller) << std::hex << "0x" << after << " want 0x" << caller;
+    EXPECT_TRUE(SameBits(sum, 0x1p-1060));
+}
+
+TEST(Scope, KeepsSseFlagsStickyForAMaskedCallerAndExactForAnUnmaskedOne) {
+    const unsigned saved = Mxcsr();
+    for (const unsigned caller : {0x1F80u | kDaz, 0x1F80u & ~kDenormalMask}) {
+        SetMxcsr(caller);  // no flags raised
+        {
+            fp::Scope scope;
+            volatile double one = 1, three = 3;
+            volatile double third = one / three;  // inexact
+            (void)third;
+        }
+        const unsigned after = Mxcsr();
+        SetMxcsr(saved);
+        const unsigned want = (caller & 0x1F80) == 0x1F80 ? caller | 0x20 : caller;  // PE kept or dropped
+        EXPECT_EQ(after, want) << std::hex << "0x" << after << " want 0x" << want;
+    }
+}
+
 #endif
 
 TEST(BoxText, AppendsAFullStopAfterCodesAbove46) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "hexfloat.h"
@@ -56,6 +58,38 @@ TEST(Power, UsesTheExponentialOutsideTheWindow) {
     EXPECT_NEAR(static_cast<double>(Power(0x1p256, 2) / 0x1p512L), 1.0, 1e-15);
     EXPECT_NEAR(static_cast<double>(Power(-0x1p200, 4) / 0x1p800L), 1.0, 1e-15);
     EXPECT_NEAR(static_cast<double>(Power(0x1p-150, 6) * 0x1p900L), 1.0, 1e-15);
+    EXPECT_TRUE(reports.texts.empty());
+}
+
+// Both edges of each window, exactly: the edge value inside is a square of
+// squares of the extended value; the neighbour outside is e^(y ln|x|), which
+// differs from the exact power in the last bits.
+TEST(Power, WindowEdgesAreExact) {
+    Reports reports;
+    const struct {
+        double low, high;  // window [low, high)
+        double exponents[2];
+    } windows[] = {
+        {0x1p-256, 0x1p256, {2, 2}},
+        {0x1p-128, 0x1p128, {4, 6}},
+    };
+    for (const auto& w : windows) {
+        for (double y : w.exponents) {
+            const double inside[] = {w.low, std::nextafter(w.high, 0.0), -w.low};
+            const double outside[] = {std::nextafter(w.low, 0.0), w.high, -w.high};
+            for (double x : inside) {
+                const fp::Real b = x;
+                const fp::Real s = b * b;
+                const fp::Real want = y == 2 ? s : y == 4 ? s * s : (s * b) * (s * b);
+                EXPECT_TRUE(SameBits(Power(x, y), want)) << testing::Describe(x) << " ^ " << y << " inside";
+            }
+            for (double x : outside) {
+                const fp::Real want = fp::Exp(fp::Real(y) * fp::Log(std::fabs(x)));
+                const fp::Real got = Power(x, y);
+                EXPECT_TRUE(SameBits(got, want)) << testing::Describe(x) << " ^ " << y << " outside";
+            }
+        }
+    }
     EXPECT_TRUE(reports.texts.empty());
 }
 
@@ -142,6 +176,14 @@ TEST(ReportError, DeclinesAllButUnderflowAndTotalLoss) {
     EXPECT_EQ(reports.texts, (std::vector<std::string>{"pow: DOMAIN error", "pow: SING error",
                                                         "pow: OVERFLOW error", "pow: PLOSS error"}));
 }
+
+// The sink is held by reference: a temporary would dangle, so it must not compile.
+static_assert(std::is_constructible_v<ScopedReportSink, const ReportSink&>);
+static_assert(std::is_constructible_v<ScopedReportSink, ReportSink&>);
+static_assert(!std::is_constructible_v<ScopedReportSink, ReportSink&&>);
+static_assert(!std::is_constructible_v<ScopedReportSink, ReportSink>);
+static_assert(!std::is_constructible_v<ScopedReportSink, void (*)(const std::string&)>);
+static_assert(!std::is_constructible_v<ScopedReportSink, decltype([](const std::string&) {})>);
 
 TEST(ScopedReportSink, NestsAndRestores) {
     Reports outer;

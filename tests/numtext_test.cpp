@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "hexfloat.h"
 #include "trelvana/errors.h"
@@ -92,11 +93,33 @@ TEST_F(NumberFromTextTest, ScalesByTheTableOfPowersOfTen) {
     EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, -5120), 0.0L));
 }
 
+// Every entry of the three tables, in both directions: multiplied in, it is
+// the extended value nearest its power of ten; divided by, it gives 1 over
+// that value with one rounding.
+TEST_F(NumberFromTextTest, EveryPowerOfTenTableEntryIsTheNearestExtendedValue) {
+    std::vector<int> powers;
+    for (int n = 0; n < 32; ++n) powers.push_back(n);
+    for (int i = 1; i < 16; ++i) powers.push_back(32 * i);
+    for (int i = 1; i < 10; ++i) powers.push_back(512 * i);
+    for (int n : powers) {
+        char text[16];
+        std::snprintf(text, sizeof text, "1E%d", n);
+        const fp::Real nearest = Strtold(text);
+        const fp::Real inverse = fp::Real(1) / nearest;
+        EXPECT_TRUE(SameBits(ScaleByPowerOf10(1, n), nearest)) << text;
+        EXPECT_TRUE(SameBits(NumberFromText(text), nearest)) << text;
+        if (n == 0) continue;
+        EXPECT_TRUE(SameBits(ScaleByPowerOf10(1, -n), inverse)) << "1E-" << n;
+        std::snprintf(text, sizeof text, "1E-%d", n);
+        EXPECT_TRUE(SameBits(NumberFromText(text), inverse)) << text;
+    }
+}
+
 TEST_F(NumberFromTextTest, RejectsWhatIsNoNumberWithTheTextAsTyped) {
     const char* cases[] = {
         "",       "   ",    "-",      "+",     "+-1",    "- 1",   "1 000", "1,000",  "0x10",   "INF",
         "NAN",    "E5",     "e",      "1.5e2.3", "\t1",   "1\t",   "1 E5",  "1E 5",   "1E5000", "1.2E4932",
-        "1E4999", "1..2",   "1.2.",   "abc",   "12a",    "1e5e5", "--1",   "1\xA0",  "\xEF\xBC\x91", "1%s%n",
+        "1E4999", "0E5000", "1E-5000", "0E50000", "1E-50000", "1..2",   "1.2.",   "abc",   "12a",    "1e5e5", "--1",   "1\xA0",  "\xEF\xBC\x91", "1%s%n",
     };
     for (const char* text : cases) {
         try {
@@ -262,6 +285,20 @@ TEST(DecimalMarkFor, TakesOneByteOrTheFullStop) {
     EXPECT_EQ(DecimalMarkFor(""), '.');
     EXPECT_EQ(DecimalMarkFor(",,"), '.');
     EXPECT_EQ(DecimalMarkFor("\xD9\xAB"), '.');  // Arabic decimal separator in UTF-8
+}
+
+TEST(DecimalMarkFor, RefusesMarksThatMakeTextsAmbiguous) {
+    // Characters of the number grammar, of the batch format, and no character at all.
+    for (const char* separator : {"\t", " ", "0", "5", "9", "+", "-", "E", "e", "\n", "\r", "\x01", "\x7F", "\x80",
+                                  "\xA0", "\xFF"}) {
+        EXPECT_EQ(DecimalMarkFor(separator), '.') << "0x" << std::hex << (static_cast<unsigned char>(separator[0]) + 0);
+        EXPECT_FALSE(IsUnambiguousDecimalMark(separator[0]));
+    }
+    EXPECT_EQ(DecimalMarkFor(std::string_view("\0", 1)), '.');
+    for (const char* separator : {",", ".", "'", "/", "_", "x", "!", "~", "D"}) {
+        EXPECT_EQ(DecimalMarkFor(separator), separator[0]) << separator;
+        EXPECT_TRUE(IsUnambiguousDecimalMark(separator[0])) << separator;
+    }
 }
 
 class UserLocale : public ::testing::Test {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,6 +155,79 @@ TEST_F(RecalculateTextsTest, FollowsTheDecimalComma) {
     EXPECT_EQ(Recalc({"10", "1", "cm", "1", "cm", "H"}).result, "RESULT 6,79445970968746E-7");
     EXPECT_EQ(Recalc({"25", "0.5", "cm", "3", "cm", "uH"}).result,
               "EConvertError: '0.5' is not a valid floating point value");
+}
+
+unsigned Mxcsr() {
+    unsigned v;
+    __asm__ __volatile__("stmxcsr %0" : "=m"(v));
+    return v;
+}
+
+void SetMxcsr(unsigned v) { __asm__ __volatile__("ldmxcsr %0" : : "m"(v) : "memory"); }
+
+// The recalculation run with the caller's SSE control register set to
+// `caller`; nothing else runs under that setting.
+Outcome RecalcUnder(unsigned caller, const CoilTexts& texts, unsigned& after) {
+    Outcome o;
+    const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
+    std::optional<NumberText> result;
+    bool raised = false;
+    std::string errorText;
+    const unsigned saved = Mxcsr();
+    SetMxcsr(caller);
+    try {
+        result = RecalculateTexts(texts, sink);
+    } catch (const Exception& e) {
+        raised = true;
+        after = Mxcsr();
+        SetMxcsr(saved);
+        errorText = std::string(e.ClassName()) + ": " + e.Message();
+    }
+    if (!raised) {
+        after = Mxcsr();
+        SetMxcsr(saved);
+        o.result = result ? "RESULT " + result->Str() : "UNCHANGED";
+    } else {
+        o.result = errorText;
+    }
+    return o;
+}
+
+// A caller with SSE traps unmasked, denormals-are-zero, flush-to-zero or
+// another rounding gets the default caller's outcomes, no signal, and its
+// register back.
+TEST_F(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersSseSettings) {
+    const CoilTexts coils[] = {
+        {"5", "5", "cm", "1", "cm", "uH"},  // short coil: the logarithm's denormal compare
+        {"100", "1", "cm", "10", "cm", "uH"},
+        {"10", "1", "cm", "1", "cm", "uH"},
+        {"12.5", "8", "mm", "1.5", "cm", "nH"},
+        {"10", "1E-310", "m", "1", "m", "H"},  // denormal diameter
+        {"1E-310", "1", "m", "1", "m", "H"},   // denormal turns
+        {"10", "1", "m", "3E-320", "m", "H"},  // denormal length
+        {"10", "2E-308", "m", "1E-308", "m", "H"},
+        {"3", "2.5E-308", "mm", "1", "m", "H"},  // a denormal after the unit factor
+        {"10", "5", "cm", "-1", "cm", "uH"},
+        {"1E155", "1", "m", "1", "m", "H"},
+        {"1", "1E-100", "m", "-1E-20", "m", "H"},
+        {"1", "1", "m", "5E-324", "mm", "H"},
+        {"1E153", "1", "m", "1", "m", "nH"},
+    };
+    std::vector<Outcome> expected;
+    for (const auto& c : coils) expected.push_back(Recalc(c));
+    constexpr unsigned kDaz = 0x0040, kFtz = 0x8000;
+    for (const unsigned masks : {0x1F80u, 0x1E80u /* denormal trap */, 0x0000u /* every trap */})
+        for (const unsigned extra : {0u, kDaz, kFtz, kDaz | kFtz, 0x6000u /* toward zero */, kDaz | 0x2000u})
+            for (std::size_t i = 0; i < std::size(coils); ++i) {
+                const unsigned caller = masks | extra;
+                unsigned after = 0;
+                const Outcome o = RecalcUnder(caller, coils[i], after);
+                EXPECT_EQ(o.result, expected[i].result) << std::hex << "MXCSR 0x" << caller << " case " << std::dec << i;
+                EXPECT_EQ(o.reports, expected[i].reports) << std::hex << "MXCSR 0x" << caller << " case " << std::dec << i;
+                // A masked caller may keep raised flags; an unmasked one gets its own (none).
+                const unsigned want = caller == (caller | 0x1F80) ? (after & 0x3F) | caller : caller;
+                EXPECT_EQ(after, want) << std::hex << "MXCSR 0x" << caller << " came back as 0x" << after;
+            }
 }
 
 }  // namespace

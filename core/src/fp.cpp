@@ -55,6 +55,35 @@ void Scope::Leave() noexcept {
 
 #endif
 
+#if !TRELVANA_SOFT_EXTENDED || defined(__x86_64__)
+
+namespace {
+
+constexpr unsigned kMxcsrMasks = 0x1F80;  // IM DM ZM OM UM PM of the SSE unit
+
+inline void StoreMxcsr(unsigned value) { __asm__ __volatile__("ldmxcsr %0" : : "m"(value) : "memory"); }
+inline unsigned LoadMxcsr() {
+    unsigned value;
+    __asm__ __volatile__("stmxcsr %0" : "=m"(value));
+    return value;
+}
+
+}  // namespace
+
+void Scope::EnterSse() noexcept {
+    mxcsr_ = LoadMxcsr();
+    if ((mxcsr_ & ~kMxcsrFlags) != kMxcsr) StoreMxcsr(kMxcsr | (mxcsr_ & kMxcsrFlags));
+}
+
+// SSE flags never trap when loaded, but an unmasked caller gets exactly its
+// own back, as with the x87 unit.
+void Scope::LeaveSse() noexcept {
+    const unsigned ours = (mxcsr_ & kMxcsrMasks) == kMxcsrMasks ? LoadMxcsr() & kMxcsrFlags : 0;
+    StoreMxcsr(mxcsr_ | ours);
+}
+
+#endif
+
 void RaiseInvalidOp() { throw EInvalidOp(std::string(kInvalidOpMessage)); }
 void RaiseZeroDivide() { throw EZeroDivide(std::string(kZeroDivideMessage)); }
 void RaiseOverflow() { throw EOverflow(std::string(kOverflowMessage)); }

@@ -102,7 +102,7 @@ bool Read(std::string_view text, char mark, Real& result) {
 }  // namespace
 
 Real NumberFromText(std::string_view text, char mark) {
-    fp::Scope scope;
+    fp::Scope scope(fp::Scope::X87Only{});
     Real value;
     if (Read<ShortDigits>(text, mark, value)) return value;
     if (!Read<LongDigits>(text, mark, value)) RaiseNotANumber(text);  // the extended range overflowed

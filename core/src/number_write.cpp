@@ -55,7 +55,7 @@ std::size_t WriteNumber(Real value, char mark, char* out) {
 
     char* p = out;
     const Real magnitude = fp::Abs(value);
-    fp::Scope scope;
+    fp::Scope scope(fp::Scope::X87Only{});
     // e = biased - 16383 with 2^e <= magnitude < 2^(e+1); 19728 / 65536 lies
     // just below log10(2); >> floors negative products too.
     int E = (((biased - 16383) * 19728) >> 16) + 1;

@@ -10,8 +10,12 @@ namespace trelvana {
 
 char DecimalMark = '.';
 
+bool IsUnambiguousDecimalMark(char c) {
+    return c > ' ' && c < 0x7F && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != 'E' && c != 'e';
+}
+
 char DecimalMarkFor(std::string_view localeSeparator) {
-    return localeSeparator.size() == 1 ? localeSeparator[0] : '.';
+    return localeSeparator.size() == 1 && IsUnambiguousDecimalMark(localeSeparator[0]) ? localeSeparator[0] : '.';
 }
 
 char DecimalMarkFromUserLocale() {

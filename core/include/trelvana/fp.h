@@ -44,16 +44,50 @@ namespace trelvana::fp {
 
 #if TRELVANA_SOFT_EXTENDED
 
-// Extended values in software: no unit settings to establish.
 using Real = Ext80;
 inline constexpr bool kSoftExtended = true;
 
+#if defined(__x86_64__)
+// Extended values in software, but doubles are still compared and converted
+// in the SSE unit: its settings are established as with the x87 unit (every
+// exception masked, round to nearest, no flush-to-zero, no
+// denormals-are-zero), by the outermost scope of a thread.
+class Scope {
+public:
+    Scope() noexcept {
+        if (sseDepth_++ == 0) EnterSse();
+    }
+    // For code that does no SSE arithmetic (the number conversions).
+    struct X87Only {};
+    explicit Scope(X87Only) noexcept : sse_(false) {}
+    ~Scope() {
+        if (sse_ && --sseDepth_ == 0 && (mxcsr_ & ~kMxcsrFlags) != kMxcsr) LeaveSse();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    static constexpr unsigned kMxcsr = 0x1F80;
+    static constexpr unsigned kMxcsrFlags = 0x003F;
+
+private:
+    void EnterSse() noexcept;
+    void LeaveSse() noexcept;
+
+    static constinit inline thread_local int sseDepth_ = 0;
+    bool sse_ = true;
+    unsigned mxcsr_ = kMxcsr;  // the caller's, in the outermost scope
+};
+#else
+// Extended values in software: no unit settings to establish.
 class Scope {
 public:
     Scope() noexcept {}
+    struct X87Only {};
+    explicit Scope(X87Only) noexcept {}
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 };
+#endif
 
 inline bool IsNaN(Real x) noexcept { return ext80::IsNaN(x); }
 inline bool IsInf(Real x) noexcept { return ext80::IsInf(x); }
@@ -87,20 +121,34 @@ using Real = long double;
 inline constexpr bool kSoftExtended = false;
 
 // Establishes the calculator's floating-point settings for its lifetime: 64-bit
-// significand, round to nearest, every x87 exception masked. On destruction the
-// caller's control settings are back as they were, also when an error object
-// is leaving. Exception flags: a caller with every exception masked keeps the
-// flags the arithmetic raised (sticky status, never a pending trap); a caller
-// with some exception unmasked gets its own flags back exactly. Scopes nest.
+// significand, round to nearest, every x87 exception masked; in the SSE
+// control register (where compares and conversions of doubles run) every
+// exception masked, round to nearest, flush-to-zero and denormals-are-zero
+// off. On destruction the caller's control settings are back as they were,
+// also when an error object is leaving. Exception flags: a caller with every
+// exception masked keeps the flags the arithmetic raised (sticky status, never
+// a pending trap); a caller with some exception unmasked gets its own flags
+// back exactly. Scopes nest.
 class Scope {
 public:
-    // Inline: it runs on every conversion. A nested scope finds the settings
-    // already in place and does nothing.
+    // Inline: it runs on every conversion. A nested scope finds the x87
+    // settings already in place and does nothing. Reading the SSE register
+    // costs more than a whole conversion on some processors, so only the
+    // outermost scope of a thread looks at it.
     Scope() noexcept {
+        __asm__ __volatile__("fnstcw %0" : "=m"(control_));
+        if (control_ != kControl) Enter();
+        if (sseDepth_++ == 0) EnterSse();
+    }
+    // For code that does no SSE arithmetic (the number conversions): the x87
+    // unit only.
+    struct X87Only {};
+    explicit Scope(X87Only) noexcept : sse_(false) {
         __asm__ __volatile__("fnstcw %0" : "=m"(control_));
         if (control_ != kControl) Enter();
     }
     ~Scope() {
+        if (sse_ && --sseDepth_ == 0 && (mxcsr_ & ~kMxcsrFlags) != kMxcsr) LeaveSse();
         if (control_ != kControl) Leave();
     }
     Scope(const Scope&) = delete;
@@ -108,13 +156,21 @@ public:
 
     // 64-bit significand, round to nearest, all six exceptions masked.
     static constexpr unsigned short kControl = 0x037F;
+    // SSE: all six exceptions masked, round to nearest, no FTZ, no DAZ.
+    static constexpr unsigned kMxcsr = 0x1F80;
+    static constexpr unsigned kMxcsrFlags = 0x003F;
 
 private:
     void Enter() noexcept;
     void Leave() noexcept;
+    void EnterSse() noexcept;
+    void LeaveSse() noexcept;
 
+    static constinit inline thread_local int sseDepth_ = 0;
     unsigned short control_;  // the caller's
     unsigned short status_ = 0;
+    bool sse_ = true;
+    unsigned mxcsr_ = kMxcsr;  // the caller's, in the outermost scope
 };
 
 inline bool IsNaN(Real x) noexcept { return std::isnan(x); }

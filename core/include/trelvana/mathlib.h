@@ -26,10 +26,13 @@ std::string_view KindName(ErrorKind kind);
 using ReportSink = std::function<void(const std::string& text)>;
 
 // Installs a sink for the lifetime of the object (per thread; the previous one
-// comes back afterwards). Without one, reports go to standard error.
+// comes back afterwards). Without one, reports go to standard error. The sink
+// is referred to, not copied: it must outlive the object, so a temporary (a
+// lambda converted on the spot) is refused at compile time.
 class ScopedReportSink {
 public:
     explicit ScopedReportSink(const ReportSink& sink) noexcept;
+    ScopedReportSink(ReportSink&&) = delete;
     ~ScopedReportSink();
     ScopedReportSink(const ScopedReportSink&) = delete;
     ScopedReportSink& operator=(const ScopedReportSink&) = delete;

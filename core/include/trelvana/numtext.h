@@ -16,9 +16,16 @@ namespace trelvana {
 // Process-wide, written and read on the user-interface thread only.
 extern char DecimalMark;
 
+// Whether c can serve as the decimal mark without making a text ambiguous:
+// a printable ASCII character that is not a digit, '+', '-', 'E', 'e' or a
+// space (those belong to the number grammar; TAB and line ends to the batch
+// format).
+bool IsUnambiguousDecimalMark(char c);
+
 // The decimal mark for a locale's separator text: that text when it is exactly
-// one byte, otherwise the full stop.
+// one byte and IsUnambiguousDecimalMark, otherwise the full stop.
 //   "," -> ','    "." -> '.'    "" -> '.'    "\u066B" (two bytes) -> '.'
+//   "\t" -> '.'   "E" -> '.'
 char DecimalMarkFor(std::string_view localeSeparator);
 
 // The separator of the user's locale as the C library knows it
