@@ -11,13 +11,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     // The first byte picks the decimal mark, as a locale would.
-    trelvana::DecimalMark = (data[0] & 1) ? ',' : '.';
+    const char mark = (data[0] & 1) ? ',' : '.';
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     try {
-        const long double value = trelvana::NumberFromText(text);
-        const auto written = trelvana::NumberToText(value);
+        const auto value = trelvana::NumberFromText(text, mark);
+        const auto written = trelvana::NumberToText(value, mark);
         if (written.View().size() > 24) std::abort();
-        if (trelvana::NumberToText(trelvana::NumberFromText(written)).View() != written.View()) std::abort();
+        if (trelvana::NumberToText(trelvana::NumberFromText(written, mark), mark).View() != written.View()) std::abort();
     } catch (const trelvana::EConvertError& e) {
         const std::string expected = "'" + std::string(text) + "' is not a valid floating point value";
         if (e.Message() != expected) std::abort();

@@ -27,6 +27,9 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev locales
   # fuzzers and sanitizers under clang (its runtimes come separately)
   clang libclang-rt-14-dev
+  # the software extended type: MPFR as the logarithm's and exponential's
+  # oracle; the arm64 cross build and its emulator
+  libmpfr-dev g++-aarch64-linux-gnu qemu-user
   # the window on a real X server, screenshots, crash backtraces
   xvfb xauth x11-utils x11-xserver-utils xdotool openbox imagemagick gdb
   # the window read as a screen reader reads it

@@ -40,7 +40,7 @@ BatchRun Batch(const std::string& args, const std::string& stdinText = "", const
     const std::string dir = ::testing::TempDir() + "trelvana_batch_" + std::to_string(getpid()) + "_";
     const std::string in = dir + "batch_stdin", out = dir + "batch_out", err = dir + "batch_err";
     std::ofstream(in, std::ios::binary) << stdinText;
-    const std::string cmd = env + " '" + TRELVANA_BATCH + "' " + args + " <'" + in + "' >'" + out +
+    const std::string cmd = env + " " TRELVANA_LAUNCHER " '" + TRELVANA_BATCH + "' " + args + " <'" + in + "' >'" + out +
                             "' 2>'" + err + "'";
     BatchRun r;
     const int raw = std::system(cmd.c_str());
@@ -141,13 +141,25 @@ Spawned Spawn(const Launch& setup) {
     if (setup.stdinPath == nullptr && ::pipe2(in, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
     if (setup.stdoutPath == nullptr && !setup.closeStdout && ::pipe2(out, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
     if (::pipe2(err, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+    // Through the emulator when cross-compiled: its words first, and a preload
+    // meant for the tool goes to the emulated process only.
+    std::vector<std::string> words;
+    std::istringstream launcher(TRELVANA_LAUNCHER);
+    for (std::string w; launcher >> w;) words.push_back(w);
+    std::vector<std::string> env;
+    for (const auto& e : setup.env) {
+        if (!words.empty() && e.rfind("LD_PRELOAD=", 0) == 0) {
+            words.push_back("-E");
+            words.push_back(e);
+        } else {
+            env.push_back(e);
+        }
+    }
+    words.push_back(TRELVANA_BATCH);
+    for (const auto& a : setup.args) words.push_back(a);
     std::vector<char*> argv;
-    std::string program = TRELVANA_BATCH;
-    argv.push_back(program.data());
-    std::vector<std::string> args = setup.args;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = setup.env;
     env.push_back("LC_ALL=C");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
-#include <fpu_control.h>
 #include <functional>
+#if !TRELVANA_SOFT_EXTENDED
+#include <fpu_control.h>
+#endif
 #include <limits>
 #include <string>
 
@@ -20,9 +22,9 @@ using fp::Ext;
 using fp::Rounded;
 using testing::SameBits;
 
-constexpr long double kInf = std::numeric_limits<long double>::infinity();
-constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
-constexpr long double kMax = std::numeric_limits<long double>::max();
+const fp::Real kInf = fp::Infinity(false);
+const fp::Real kNaN = fp::QuietNaN();
+const fp::Real kMax = testing::FromBits(0x7FFE, ~0ull);  // the largest finite extended value
 
 enum class Fault { None, InvalidOp, ZeroDivide, Overflow };
 
@@ -99,6 +101,9 @@ TEST(Rounded, RoundsToNearestEvenAndFaultsOnlyBeyondTheDoubleRange) {
     EXPECT_TRUE(SameBits(Rounded(kInf), std::numeric_limits<double>::infinity()));
     EXPECT_TRUE(std::isnan(Rounded(kNaN)));
 }
+
+#if !TRELVANA_SOFT_EXTENDED
+// The x87 unit's settings: only the x87 representation touches them.
 
 unsigned short ControlWord() {
     fpu_control_t cw;
@@ -241,6 +246,8 @@ TEST(Scope, KeepsSseFlagsStickyForAMaskedCallerAndExactForAnUnmaskedOne) {
         EXPECT_EQ(after, want) << std::hex << "0x" << after << " want 0x" << want;
     }
 }
+
+#endif
 
 TEST(BoxText, AppendsAFullStopAfterCodesAbove46) {
     const struct {

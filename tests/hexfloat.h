@@ -8,7 +8,18 @@
 #include <cstring>
 #include <string>
 
+#include "trelvana/fp.h"
+
 namespace trelvana::testing {
+
+// The platform's long double nearest to an extended value, for printing.
+inline long double ToLongDouble(fp::Real v) {
+#if TRELVANA_SOFT_EXTENDED
+    return fp::ext80::ToLongDouble(v);
+#else
+    return v;
+#endif
+}
 
 inline std::string Describe(double v) {
     char buf[96];
@@ -16,9 +27,11 @@ inline std::string Describe(double v) {
     return buf;
 }
 
-inline std::string Describe(long double v) {
+// Extended values as sign/exponent field and significand, and in decimal.
+inline std::string Describe(fp::Real v) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%La (%.21Lg)", v, v);
+    std::snprintf(buf, sizeof buf, "%04x:%016llx (%.21Lg)", fp::SignExponentOf(v),
+                  static_cast<unsigned long long>(fp::SignificandOf(v)), ToLongDouble(v));
     return buf;
 }
 
@@ -28,18 +41,29 @@ inline ::testing::AssertionResult SameBits(double actual, double expected) {
     return ::testing::AssertionFailure() << "got " << Describe(actual) << ", want " << Describe(expected);
 }
 
-inline ::testing::AssertionResult SameBits(long double actual, long double expected) {
+inline ::testing::AssertionResult SameBits(fp::Real actual, fp::Real expected) {
     // Only the 10 significant bytes of the 80-bit format take part.
-    if (std::memcmp(&actual, &expected, 10) == 0) return ::testing::AssertionSuccess();
+    if (fp::SignExponentOf(actual) == fp::SignExponentOf(expected) &&
+        fp::SignificandOf(actual) == fp::SignificandOf(expected))
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << Describe(actual) << ", want " << Describe(expected);
 }
 
+#if TRELVANA_SOFT_EXTENDED
+// Two long doubles would otherwise compare as doubles.
+::testing::AssertionResult SameBits(long double, long double) = delete;
+#endif
+
 // An 80-bit value from its sign/exponent field and 64-bit significand.
-inline long double FromBits(std::uint16_t signExponent, std::uint64_t significand) {
+inline fp::Real FromBits(std::uint16_t signExponent, std::uint64_t significand) {
+#if TRELVANA_SOFT_EXTENDED
+    return fp::Ext80::FromBits(signExponent, significand);
+#else
     long double v = 0;
     std::memcpy(&v, &significand, 8);
     std::memcpy(reinterpret_cast<char*>(&v) + 8, &signExponent, 2);
     return v;
+#endif
 }
 
 }  // namespace trelvana::testing

@@ -18,7 +18,7 @@ namespace {
 
 using testing::SameBits;
 
-constexpr long double kInf = std::numeric_limits<long double>::infinity();
+const fp::Real kInf = fp::Infinity(false);
 
 // Collects the reports of one call.
 class Reports {
@@ -41,7 +41,7 @@ TEST(Power, SquaresInExtendedPrecisionInsideTheWindow) {
     // x^6 = ((x*x)*x)^2 = (1 + 3*2^-52)^2 -> 1 + 6*2^-52 after rounding.
     EXPECT_TRUE(SameBits(Power(x, 6), 1.0L + 0x6p-52L));
     // 0.1^2 in extended, not rounded to double.
-    const long double tenth = 0.1;
+    const fp::Real tenth = 0.1;
     EXPECT_TRUE(SameBits(Power(0.1, 2), tenth * tenth));
     EXPECT_TRUE(SameBits(Power(-3, 2), 9.0L));
     EXPECT_TRUE(SameBits(Power(-2, 6), 64.0L));
@@ -78,14 +78,14 @@ TEST(Power, WindowEdgesAreExact) {
             const double inside[] = {w.low, std::nextafter(w.high, 0.0), -w.low};
             const double outside[] = {std::nextafter(w.low, 0.0), w.high, -w.high};
             for (double x : inside) {
-                const long double b = x;
-                const long double s = b * b;
-                const long double want = y == 2 ? s : y == 4 ? s * s : (s * b) * (s * b);
+                const fp::Real b = x;
+                const fp::Real s = b * b;
+                const fp::Real want = y == 2 ? s : y == 4 ? s * s : (s * b) * (s * b);
                 EXPECT_TRUE(SameBits(Power(x, y), want)) << testing::Describe(x) << " ^ " << y << " inside";
             }
             for (double x : outside) {
-                const long double want = expl(static_cast<long double>(y) * logl(std::fabs(static_cast<long double>(x))));
-                const long double got = Power(x, y);
+                const fp::Real want = fp::Exp(fp::Real(y) * fp::Log(std::fabs(x)));
+                const fp::Real got = Power(x, y);
                 EXPECT_TRUE(SameBits(got, want)) << testing::Describe(x) << " ^ " << y << " outside";
             }
         }
@@ -116,7 +116,7 @@ TEST(Power, ReportsOverflowAndUnderflowsSilentlyAtTheExponentLimit) {
     };
     for (const auto& c : cases) {
         Reports reports;
-        const long double r = Power(c.base, c.exponent);
+        const fp::Real r = Power(c.base, c.exponent);
         if (c.overflow) {
             EXPECT_TRUE(SameBits(r, kInf)) << c.base << "^" << c.exponent;
             EXPECT_EQ(reports.texts, std::vector<std::string>{"pow: OVERFLOW error"}) << c.base;
@@ -126,9 +126,9 @@ TEST(Power, ReportsOverflowAndUnderflowsSilentlyAtTheExponentLimit) {
         }
     }
     Reports reports;
-    EXPECT_TRUE(std::isfinite(Power(limit2 * (1 - 1e-12), 2)));
-    EXPECT_TRUE(std::isfinite(Power(1.15e77, 4)));
-    EXPECT_TRUE(std::isfinite(Power(2.3e51, 6)));
+    EXPECT_TRUE(fp::IsFinite(Power(limit2 * (1 - 1e-12), 2)));
+    EXPECT_TRUE(fp::IsFinite(Power(1.15e77, 4)));
+    EXPECT_TRUE(fp::IsFinite(Power(2.3e51, 6)));
     EXPECT_GT(Power(7.5e-155, 2), 0.0L);
     EXPECT_GT(Power(8.7e-78, 4), 0.0L);
     EXPECT_GT(Power(4.3e-52, 6), 0.0L);
@@ -158,9 +158,9 @@ TEST(Ln, ReportsDomainAndSingularityWithTheirSubstitutes) {
     };
     for (const auto& c : cases) {
         Reports reports;
-        const long double r = Ln(c.x);
+        const fp::Real r = Ln(c.x);
         if (c.nan) {
-            EXPECT_TRUE(std::isnan(r)) << c.x;
+            EXPECT_TRUE(fp::IsNaN(r)) << c.x;
         } else {
             EXPECT_TRUE(SameBits(r, -kInf)) << c.x;
         }

@@ -70,7 +70,7 @@ TEST_F(NumberFromTextTest, ReadsTheGrammarWithAFullStop) {
 
 TEST_F(NumberFromTextTest, AccumulatesEveryDigitInExtendedPrecision) {
     // 30 digits: past 2^64 each v*10 + d rounds to 64 bits, ties to even.
-    const long double v = NumberFromText("123456789012345678901234567890");
+    const fp::Real v = NumberFromText("123456789012345678901234567890");
     EXPECT_NEAR(static_cast<double>(v / 1e29L), 1.2345678901234568, 1e-16);
     // 2^64 + 1 ties to the even 2^64; 2^64 - 1 is exact; 2^64 + 3 ties up to 2^64 + 4.
     EXPECT_TRUE(SameBits(NumberFromText("18446744073709551617"), 0x1p64L));
@@ -87,7 +87,7 @@ TEST_F(NumberFromTextTest, ScalesByTheTableOfPowersOfTen) {
         EXPECT_TRUE(SameBits(NumberFromText(text), Strtold(text))) << text;
     }
     // A composite scale multiplies factor by factor, each step rounded.
-    volatile long double v = 3, a = Strtold("1e3"), b = Strtold("1e320"), c = Strtold("1e4608");
+    const fp::Real v = 3, a = Strtold("1e3"), b = Strtold("1e320"), c = Strtold("1e4608");
     EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, 4931), v * a * b * c));
     EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, -4931), v / a / b / c));
     EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, -5120), 0.0L));
@@ -104,9 +104,8 @@ TEST_F(NumberFromTextTest, EveryPowerOfTenTableEntryIsTheNearestExtendedValue) {
     for (int n : powers) {
         char text[16];
         std::snprintf(text, sizeof text, "1E%d", n);
-        volatile long double nearest = Strtold(text);
-        volatile long double one = 1;
-        const long double inverse = one / nearest;
+        const fp::Real nearest = Strtold(text);
+        const fp::Real inverse = fp::Real(1) / nearest;
         EXPECT_TRUE(SameBits(ScaleByPowerOf10(1, n), nearest)) << text;
         EXPECT_TRUE(SameBits(NumberFromText(text), nearest)) << text;
         if (n == 0) continue;
@@ -214,10 +213,27 @@ TEST_F(NumberToTextTest, WritesFifteenSignificantDigitsInTheGeneralFormat) {
 
 TEST_F(NumberToTextTest, WritesTheExtendedRangeAndBelowItsNormalsZero) {
     EXPECT_EQ(NumberToText(Strtold("1e500")), "1E500");
-    EXPECT_EQ(NumberToText(-LDBL_MAX), "-1.18973149535723E4932");
-    EXPECT_EQ(NumberToText(LDBL_MIN), "3.36210314311209E-4932");
-    EXPECT_EQ(NumberToText(LDBL_MIN / 2), "0");
-    EXPECT_EQ(NumberToText(-LDBL_TRUE_MIN), "0");
+    // The extended format's limits, from their bits.
+    EXPECT_EQ(NumberToText(testing::FromBits(0xFFFE, ~0ull)), "-1.18973149535723E4932");            // -max
+    EXPECT_EQ(NumberToText(testing::FromBits(0x0001, 0x8000000000000000ull)), "3.36210314311209E-4932");  // min normal
+    EXPECT_EQ(NumberToText(testing::FromBits(0x0000, 0x4000000000000000ull)), "0");  // min normal / 2
+    EXPECT_EQ(NumberToText(testing::FromBits(0x8000, 1)), "0");                     // -smallest denormal
+}
+
+// The conversions with the mark given ignore the process's mark entirely.
+TEST(NumberTextWithMark, UsesTheMarkGivenNotTheProcesssMark) {
+    const char saved = DecimalMark;
+    for (const char processMark : {'.', ','}) {
+        DecimalMark = processMark;
+        EXPECT_TRUE(SameBits(NumberFromText("1,5", ','), 1.5L)) << processMark;
+        EXPECT_TRUE(SameBits(NumberFromText("-2.25E1", '.'), -22.5L)) << processMark;
+        EXPECT_THROW(NumberFromText("1.5", ','), EConvertError) << processMark;
+        EXPECT_THROW(NumberFromText("1,5", '.'), EConvertError) << processMark;
+        EXPECT_EQ(NumberToText(12.5, ','), "12,5") << processMark;
+        EXPECT_EQ(NumberToText(-1.5e-7, ','), "-1,5E-7") << processMark;
+        EXPECT_EQ(NumberToText(0.00012345, '.'), "0.00012345") << processMark;
+    }
+    DecimalMark = saved;
 }
 
 TEST_F(NumberToTextTest, WritesTheDecimalCommaOfTheLocale) {
@@ -254,10 +270,10 @@ TEST_F(NumberToTextTest, RoundTripsRandomDoubles) {
             const std::string text = NumberToText(v).Str();
             ASSERT_LE(SignificantDigits(text), 15) << text;
             ASSERT_NE(text.find_first_of("123456789"), std::string::npos) << testing::Describe(v);
-            const long double back = NumberFromText(text);
+            const fp::Real back = NumberFromText(text);
             ASSERT_EQ(NumberToText(back), text) << testing::Describe(v);
             if (v != 0) {
-                ASSERT_LE(std::fabs(back / v - 1), 5.000001e-15L) << text << " for " << testing::Describe(v);
+                ASSERT_LE(fp::Abs(back / v - 1), 5.000001e-15L) << text << " for " << testing::Describe(v);
             }
         }
     }

@@ -157,6 +157,9 @@ TEST_F(RecalculateTextsTest, FollowsTheDecimalComma) {
               "EConvertError: '0.5' is not a valid floating point value");
 }
 
+#if defined(__x86_64__)
+// The SSE unit's settings: x86-64 only.
+
 unsigned Mxcsr() {
     unsigned v;
     __asm__ __volatile__("stmxcsr %0" : "=m"(v));
@@ -229,6 +232,8 @@ TEST_F(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersSseSettings) 
                 EXPECT_EQ(after, want) << std::hex << "MXCSR 0x" << caller << " came back as 0x" << after;
             }
 }
+
+#endif
 
 }  // namespace
 }  // namespace trelvana

@@ -10,7 +10,7 @@ using fp::Rounded;
 using mathlib::Ln;
 using mathlib::Power;
 
-long double CircleArea(double d) {
+fp::Real CircleArea(double d) {
     fp::Scope scope;
     const double r = Rounded(Ext(d) * 0.5);
     return (Ext(r) * r * kPi).Value();

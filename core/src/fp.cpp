@@ -6,6 +6,9 @@
 #include "trelvana/errors.h"
 
 namespace trelvana::fp {
+
+#if !TRELVANA_SOFT_EXTENDED
+
 namespace {
 
 constexpr unsigned short kFlagBits = 0x00FF;  // IE DE ZE OE UE PE, stack fault, summary
@@ -18,14 +21,6 @@ struct X87Env {
 };
 
 inline void StoreControl(unsigned short cw) { __asm__ __volatile__("fldcw %0" : : "m"(cw) : "memory"); }
-constexpr unsigned kMxcsrMasks = 0x1F80;  // IM DM ZM OM UM PM of the SSE unit
-
-inline void StoreMxcsr(unsigned value) { __asm__ __volatile__("ldmxcsr %0" : : "m"(value) : "memory"); }
-inline unsigned LoadMxcsr() {
-    unsigned value;
-    __asm__ __volatile__("stmxcsr %0" : "=m"(value));
-    return value;
-}
 inline unsigned short LoadStatus() {
     unsigned short sw;
     __asm__ __volatile__("fnstsw %0" : "=m"(sw));
@@ -58,6 +53,23 @@ void Scope::Leave() noexcept {
     __asm__ __volatile__("fldenv %0" : : "m"(env) : "memory");
 }
 
+#endif
+
+#if !TRELVANA_SOFT_EXTENDED || defined(__x86_64__)
+
+namespace {
+
+constexpr unsigned kMxcsrMasks = 0x1F80;  // IM DM ZM OM UM PM of the SSE unit
+
+inline void StoreMxcsr(unsigned value) { __asm__ __volatile__("ldmxcsr %0" : : "m"(value) : "memory"); }
+inline unsigned LoadMxcsr() {
+    unsigned value;
+    __asm__ __volatile__("stmxcsr %0" : "=m"(value));
+    return value;
+}
+
+}  // namespace
+
 void Scope::EnterSse() noexcept {
     mxcsr_ = LoadMxcsr();
     if ((mxcsr_ & ~kMxcsrFlags) != kMxcsr) StoreMxcsr(kMxcsr | (mxcsr_ & kMxcsrFlags));
@@ -69,6 +81,8 @@ void Scope::LeaveSse() noexcept {
     const unsigned ours = (mxcsr_ & kMxcsrMasks) == kMxcsrMasks ? LoadMxcsr() & kMxcsrFlags : 0;
     StoreMxcsr(mxcsr_ | ours);
 }
+
+#endif
 
 void RaiseInvalidOp() { throw EInvalidOp(std::string(kInvalidOpMessage)); }
 void RaiseZeroDivide() { throw EZeroDivide(std::string(kZeroDivideMessage)); }

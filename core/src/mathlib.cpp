@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <limits>
 
+#include "trelvana/fp.h"
+
 namespace trelvana::mathlib {
 namespace {
 
 // Beyond this magnitude of y*ln|x| the library refuses to form e^t.
-constexpr long double kExpLimit = 709.78125L;
+constexpr fp::Real kExpLimit = 709.78125;
 
 thread_local const ReportSink* current_sink = nullptr;
 
@@ -46,44 +48,44 @@ void ReportError(ErrorKind kind, std::string_view name) {
     }
 }
 
-long double Power(double x, double y) {
+fp::Real Power(double x, double y) {
     assert(y == 2.0 || y == 4.0 || y == 6.0);
     const double ax = std::fabs(x);
-    if (ax < DBL_MIN) return 0.0L;  // zero or denormal base
-    const long double b = x;
+    if (ax < DBL_MIN) return 0.0;  // zero or denormal base
+    const fp::Real b = x;
     if (y == 2.0) {
         if (ax >= 0x1p-256 && ax < 0x1p256) return b * b;
     } else if (ax >= 0x1p-128 && ax < 0x1p128) {
         if (y == 4.0) {
-            const long double s = b * b;
+            const fp::Real s = b * b;
             return s * s;
         }
-        const long double c = b * b * b;
+        const fp::Real c = b * b * b;
         return c * c;
     }
-    const long double t = static_cast<long double>(y) * logl(static_cast<long double>(ax));
+    const fp::Real t = fp::Real(y) * fp::Log(ax);
     if (t >= kExpLimit) {
         ReportError(ErrorKind::Overflow, "pow");
-        return std::numeric_limits<long double>::infinity();
+        return fp::Infinity(false);
     }
     if (t <= -kExpLimit) {
         ReportError(ErrorKind::Underflow, "pow");
-        return 0.0L;
+        return 0.0;
     }
-    return expl(t);
+    return fp::Exp(t);
 }
 
-long double Ln(double x) {
+fp::Real Ln(double x) {
     if (std::isnan(x)) return x;
     if (std::fabs(x) < 0x1p-1026) {
         ReportError(ErrorKind::Sing, "log");
-        return -std::numeric_limits<long double>::infinity();
+        return fp::Infinity(true);
     }
     if (x < 0) {
         ReportError(ErrorKind::Domain, "log");
-        return std::numeric_limits<long double>::quiet_NaN();
+        return fp::QuietNaN();
     }
-    return logl(static_cast<long double>(x));
+    return fp::Log(x);
 }
 
 }  // namespace trelvana::mathlib

@@ -2,7 +2,8 @@
 // is rounded to double and when a step of the arithmetic faults.
 //
 // The calculator computes in the x87 80-bit format (64-bit significand, round
-// to nearest, ties to even) and treats invalid operation, division by zero and
+// to nearest, ties to even), held either in the x87 unit's long double or in
+// the project's software type (ext80.h), chosen when the project is configured and treats invalid operation, division by zero and
 // overflow as faults that end the computation. Hardware traps would arrive as
 // SIGFPE inside Qt or the C library, so the traps stay masked and every checked
 // step looks at its operands and result instead:
@@ -21,12 +22,103 @@
 
 #include <cfloat>
 #include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
 
+#include "trelvana/ext80.h"
+
+// The representation is chosen when the project is configured: the x87 unit's
+// long double, or the software type with the same arithmetic bit for bit.
+#ifndef TRELVANA_SOFT_EXTENDED
+#define TRELVANA_SOFT_EXTENDED 0
+#endif
+
+#if !TRELVANA_SOFT_EXTENDED
 static_assert(LDBL_MANT_DIG == 64,
-              "Trelvana computes in the x87 80-bit extended format: long double must have a "
-              "64-bit significand (x86 or x86-64 with GCC or Clang, no -mlong-double-64/128)");
+              "the x87 representation needs long double in the x87 80-bit format (x86 or x86-64 with GCC or "
+              "Clang, no -mlong-double-64/128); configure with -DTRELVANA_SOFT_EXTENDED=ON elsewhere");
+#endif
 
 namespace trelvana::fp {
+
+#if TRELVANA_SOFT_EXTENDED
+
+using Real = Ext80;
+inline constexpr bool kSoftExtended = true;
+
+#if defined(__x86_64__)
+// Extended values in software, but doubles are still compared and converted
+// in the SSE unit: its settings are established as with the x87 unit (every
+// exception masked, round to nearest, no flush-to-zero, no
+// denormals-are-zero), by the outermost scope of a thread.
+class Scope {
+public:
+    Scope() noexcept {
+        if (sseDepth_++ == 0) EnterSse();
+    }
+    // For code that does no SSE arithmetic (the number conversions).
+    struct X87Only {};
+    explicit Scope(X87Only) noexcept : sse_(false) {}
+    ~Scope() {
+        if (sse_ && --sseDepth_ == 0 && (mxcsr_ & ~kMxcsrFlags) != kMxcsr) LeaveSse();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    static constexpr unsigned kMxcsr = 0x1F80;
+    static constexpr unsigned kMxcsrFlags = 0x003F;
+
+private:
+    void EnterSse() noexcept;
+    void LeaveSse() noexcept;
+
+    static constinit inline thread_local int sseDepth_ = 0;
+    bool sse_ = true;
+    unsigned mxcsr_ = kMxcsr;  // the caller's, in the outermost scope
+};
+#else
+// Extended values in software: no unit settings to establish.
+class Scope {
+public:
+    Scope() noexcept {}
+    struct X87Only {};
+    explicit Scope(X87Only) noexcept {}
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+#endif
+
+inline bool IsNaN(Real x) noexcept { return ext80::IsNaN(x); }
+inline bool IsInf(Real x) noexcept { return ext80::IsInf(x); }
+inline bool IsFinite(Real x) noexcept { return ext80::IsFinite(x); }
+inline Real Abs(Real x) noexcept { return ext80::Abs(x); }
+inline Real Infinity(bool negative) noexcept { return ext80::Infinity(negative); }
+inline Real QuietNaN() noexcept { return Ext80::FromBits(0x7FFF, 0xC000000000000000ull); }
+inline bool SignBit(Real x) noexcept { return x.Negative(); }
+inline std::uint16_t SignExponentOf(Real x) noexcept { return x.SignExponent(); }
+inline std::uint64_t SignificandOf(Real x) noexcept { return x.Significand(); }
+// Nearest integer, ties to even, of an integral |x| < 2^63.
+inline std::int64_t IntegerOf(Real x) noexcept { return ext80::ToInt64(x); }
+inline double ToDouble(Real x) noexcept {
+    unsigned ignored = 0;
+    return ext80::ToDouble(x, ignored);
+}
+#if TRELVANA_SOFT_PLATFORM_LOGEXP
+// Measuring builds only: the platform's logl and expl, so that a comparison
+// with the x87 build can tell the differences that these two make.
+inline Real Log(Real x) noexcept { return logl(ext80::ToLongDouble(x)); }
+inline Real Exp(Real x) noexcept { return expl(ext80::ToLongDouble(x)); }
+#else
+// ln x and e^x, correctly rounded to 64 bits.
+Real Log(Real x) noexcept;
+Real Exp(Real x) noexcept;
+#endif
+
+#else
+
+using Real = long double;
+inline constexpr bool kSoftExtended = false;
 
 // Establishes the calculator's floating-point settings for its lifetime: 64-bit
 // significand, round to nearest, every x87 exception masked; in the SSE
@@ -81,6 +173,39 @@ private:
     unsigned mxcsr_ = kMxcsr;  // the caller's, in the outermost scope
 };
 
+inline bool IsNaN(Real x) noexcept { return std::isnan(x); }
+inline bool IsInf(Real x) noexcept { return std::isinf(x); }
+// x - x is 0 exactly for a finite x: cheaper than comparing |x| with the
+// largest extended value, which loads an 80-bit constant.
+inline bool IsFinite(Real x) noexcept { return x - x == 0; }
+inline Real Abs(Real x) noexcept { return std::fabs(x); }
+inline Real Infinity(bool negative) noexcept { return negative ? -HUGE_VALL : HUGE_VALL; }
+inline Real QuietNaN() noexcept { return __builtin_nanl(""); }
+inline bool SignBit(Real x) noexcept { return std::signbit(x); }
+inline std::uint16_t SignExponentOf(Real x) noexcept {
+    std::uint16_t se;
+    std::memcpy(&se, reinterpret_cast<const char*>(&x) + 8, sizeof se);
+    return se;
+}
+inline std::uint64_t SignificandOf(Real x) noexcept {
+    std::uint64_t s;
+    std::memcpy(&s, &x, sizeof s);
+    return s;
+}
+// An integral value below 2^63 as an integer: fistp under the scope's
+// round-to-nearest, without the compiler's truncation-mode dance.
+inline std::int64_t IntegerOf(Real x) noexcept {
+    std::int64_t r;
+    __asm__("fistpll %0" : "=m"(r) : "t"(x) : "st");
+    return r;
+}
+inline double ToDouble(Real x) noexcept { return static_cast<double>(x); }
+// The platform's logarithm and exponential: today's digits.
+inline Real Log(Real x) noexcept { return logl(x); }
+inline Real Exp(Real x) noexcept { return expl(x); }
+
+#endif
+
 [[noreturn]] void RaiseInvalidOp();
 [[noreturn]] void RaiseZeroDivide();
 [[noreturn]] void RaiseOverflow();
@@ -91,32 +216,32 @@ private:
 // extended precision, exactly like the formula reads.
 class Ext {
 public:
-    constexpr Ext(long double v) noexcept : v_(v) {}  // NOLINT: implicit on purpose
-    constexpr long double Value() const noexcept { return v_; }
+    template <class T>
+        requires std::convertible_to<T, Real>
+    constexpr Ext(T v) noexcept : v_(Real(v)) {}  // NOLINT: implicit on purpose
+    constexpr Real Value() const noexcept { return v_; }
 
     friend Ext operator+(Ext a, Ext b) { return Checked(a.v_ + b.v_, a.v_, b.v_); }
     friend Ext operator-(Ext a, Ext b) { return Checked(a.v_ - b.v_, a.v_, b.v_); }
     friend Ext operator*(Ext a, Ext b) { return Checked(a.v_ * b.v_, a.v_, b.v_); }
     friend Ext operator/(Ext a, Ext b) {
-        if (b.v_ == 0 && a.v_ != 0 && std::isfinite(a.v_)) [[unlikely]]
+        if (b.v_ == 0 && a.v_ != 0 && IsFinite(a.v_)) [[unlikely]]
             RaiseZeroDivide();
         return Checked(a.v_ / b.v_, a.v_, b.v_);
     }
 
 private:
-    static Ext Checked(long double r, long double a, long double b) {
-        // r - r is 0 exactly for a finite r: a cheaper test than comparing
-        // |r| with the largest extended value, which loads an 80-bit constant.
-        if (!(r - r == 0)) [[unlikely]] {
-            if (std::isnan(r)) {
-                if (!std::isnan(a) && !std::isnan(b)) RaiseInvalidOp();
-            } else if (std::isfinite(a) && std::isfinite(b)) {
+    static Ext Checked(Real r, Real a, Real b) {
+        if (!IsFinite(r)) [[unlikely]] {
+            if (IsNaN(r)) {
+                if (!IsNaN(a) && !IsNaN(b)) RaiseInvalidOp();
+            } else if (IsFinite(a) && IsFinite(b)) {
                 RaiseOverflow();
             }
         }
         return r;
     }
-    long double v_;
+    Real v_;
 };
 
 // Rounds an extended value to the nearest double (ties to even).
@@ -127,8 +252,8 @@ private:
 //   Rounded(1e400L)      raises EOverflow
 //   Rounded(1e-400L)     == 0.0
 inline double Rounded(Ext x) {
-    const double d = static_cast<double>(x.Value());
-    if (std::isinf(d) && std::isfinite(x.Value())) [[unlikely]]
+    const double d = ToDouble(x.Value());
+    if (std::isinf(d) && IsFinite(x.Value())) [[unlikely]]
         RaiseOverflow();
     return d;
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "trelvana/fp.h"
+
 namespace trelvana::mathlib {
 
 enum class ErrorKind { Domain = 1, Sing, Overflow, Underflow, TLoss, PLoss };
@@ -55,12 +57,12 @@ void ReportError(ErrorKind kind, std::string_view name);
 //   zero or denormal base   returns 0 without a report
 // Examples: Power(3, 2) == 9; Power(-2, 6) == 64; Power(1e155, 2) reports
 // "pow: OVERFLOW error" and returns +inf.
-long double Power(double x, double y);
+fp::Real Power(double x, double y);
 
 // Natural logarithm in extended precision.
 //   x negative, |x| >= 2^-1026     report ("log", DOMAIN), returns a quiet NaN
 //   |x| < 2^-1026 (zero included)  report ("log", SING), returns -inf
 // Example: Ln(1) == 0; Ln(-2) reports "log: DOMAIN error" and returns NaN.
-long double Ln(double x);
+fp::Real Ln(double x);
 
 }  // namespace trelvana::mathlib

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "trelvana/fp.h"
+
 namespace trelvana {
 
 // The decimal separator of both conversions; the full stop until set.
@@ -46,7 +48,9 @@ char DecimalMarkFromUserLocale();
 // overflows. Leaves the caller's floating-point state as it was.
 //   "12.5" -> 12.5    "  -7.25E-2  " -> -0.0725    "1E500" -> 1e500 (extended)
 //   "1,5" with DecimalMark '.' -> EConvertError "'1,5' is not a valid ..."
-long double NumberFromText(std::string_view text);
+fp::Real NumberFromText(std::string_view text);
+// The same with the decimal mark given: no shared state read.
+fp::Real NumberFromText(std::string_view text, char mark);
 
 // A written number, held in place: the per-keystroke path allocates nothing.
 class NumberText {
@@ -60,7 +64,7 @@ public:
     friend std::ostream& operator<<(std::ostream& os, const NumberText& t) { return os << t.View(); }
 
 private:
-    friend NumberText NumberToText(long double value);
+    friend NumberText NumberToText(fp::Real value, char mark);
     char data_[kCapacity];
     std::size_t size_ = 0;
 };
@@ -73,12 +77,14 @@ private:
 // "-INF"; zero and values below the smallest normal extended give "0".
 //   12.5 -> "12.5"    1.5e20 -> "1.5E20"    1e-5 -> "1E-5"    0.0001 -> "0.0001"
 //   999999999999999.9 -> "1E15"    0.6284056584830785 -> "0.628405658483079"
-NumberText NumberToText(long double value);
+NumberText NumberToText(fp::Real value);
+// The same with the decimal mark given: no shared state read.
+NumberText NumberToText(fp::Real value, char mark);
 
 // v scaled by 10^n, 0 < |n| < 5120: by 10^(n mod 32), then 10^(32*((n div 32)
 // mod 16)) when not 1, then 10^(512*(n div 512)) when not 1, each factor the
 // extended value nearest that power, multiplied for n > 0 and divided for
 // n < 0, each step rounded to 64 bits. n <= -5120 gives zero.
-long double ScaleByPowerOf10(long double v, int n);
+fp::Real ScaleByPowerOf10(fp::Real v, int n);
 
 }  // namespace trelvana

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "trelvana/fp.h"
 #include "trelvana/mathlib.h"
 #include "trelvana/numtext.h"
 
@@ -22,8 +23,8 @@ struct CoilTexts {
 };
 
 // Factors to metres, held with a 64-bit significand (nearest to 0.001, 0.01).
-inline constexpr long double kMillimetre = 0x8.3126e978d4fdf3bp-13L;
-inline constexpr long double kCentimetre = 0xa.3d70a3d70a3d70ap-10L;
+inline constexpr fp::Real kMillimetre = 0x8.3126e978d4fdf3bp-13L;
+inline constexpr fp::Real kCentimetre = 0xa.3d70a3d70a3d70ap-10L;
 
 // Reads turns, diameter and length in that order with NumberFromText, each
 // rounded to double (an empty text is 0). When any of them is zero, returns

@@ -1,0 +1,657 @@
+// The 80-bit extended format in software: sign, 15-bit exponent and a 64-bit
+// significand with an explicit integer bit, the arithmetic rounded to nearest
+// with ties to even, exactly as the x87 unit computes with its 64-bit
+// precision setting and every exception masked. It gives the calculator the
+// x87 unit's digits on machines without one.
+//
+// Values are kept canonical: a normal number has the integer bit set, a
+// denormal (and zero) has exponent field 0 and the integer bit clear. Each
+// operation can report the conditions the fault checks need in `flags`.
+#pragma once
+
+#include <bit>
+#include <cfloat>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+namespace trelvana::fp {
+
+// Conditions an operation met; accumulate, never cleared by the operations.
+enum : unsigned {
+    kFlagInvalid = 1,     // a NaN made from non-NaN operands, or a signalling NaN operand
+    kFlagZeroDivide = 2,  // a finite non-zero value divided by zero
+    kFlagOverflow = 4,    // a finite result beyond the largest finite value
+};
+
+class Ext80 {
+public:
+    static constexpr int kBias = 16383;
+    static constexpr std::uint16_t kMaxExponent = 0x7FFF;
+    static constexpr std::uint64_t kIntegerBit = 0x8000000000000000ull;
+    static constexpr std::uint64_t kQuietBit = 0x4000000000000000ull;
+
+    constexpr Ext80() noexcept = default;  // +0
+    static constexpr Ext80 FromBits(std::uint16_t signExponent, std::uint64_t significand) noexcept {
+        Ext80 r;
+        r.se_ = signExponent;
+        r.sig_ = significand;
+        return r;
+    }
+    constexpr std::uint16_t SignExponent() const noexcept { return se_; }
+    constexpr std::uint64_t Significand() const noexcept { return sig_; }
+    constexpr int BiasedExponent() const noexcept { return se_ & 0x7FFF; }
+    constexpr bool Negative() const noexcept { return (se_ & 0x8000) != 0; }
+
+    // Exact. A signalling NaN becomes quiet, as loading it on the x87 unit does.
+    constexpr Ext80(double d) noexcept { *this = FromDouble(d); }  // NOLINT: implicit on purpose
+    template <std::integral I>
+    constexpr Ext80(I v) noexcept {  // NOLINT: exact for every 64-bit integer
+        if constexpr (std::is_signed_v<I>) {
+            const bool negative = v < 0;
+            const std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+            *this = FromMagnitude(negative, m);
+        } else {
+            *this = FromMagnitude(false, static_cast<std::uint64_t>(v));
+        }
+    }
+    // The platform's long double: its bits where it is this format, otherwise
+    // rounded to nearest (exact for every value written with 64 significant
+    // bits, which is how the constants are written).
+    constexpr Ext80(long double v) noexcept;  // NOLINT: constants are written as long double literals
+    // Rounded to the nearest double.
+    explicit constexpr operator double() const noexcept;
+
+    static constexpr Ext80 FromDouble(double d) noexcept {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+        const std::uint16_t sign = (bits >> 63) ? 0x8000 : 0;
+        const int e = static_cast<int>((bits >> 52) & 0x7FF);
+        const std::uint64_t f = bits & 0xFFFFFFFFFFFFFull;
+        if (e == 0x7FF) {
+            if (f == 0) return FromBits(sign | kMaxExponent, kIntegerBit);
+            return FromBits(sign | kMaxExponent, kIntegerBit | kQuietBit | (f << 11));
+        }
+        if (e == 0) {
+            if (f == 0) return FromBits(sign, 0);
+            const int shift = std::countl_zero(f);
+            return FromBits(static_cast<std::uint16_t>(sign | (kBias - 1023 + 1 - (shift - 11))), f << shift);
+        }
+        return FromBits(static_cast<std::uint16_t>(sign | (e - 1023 + kBias)), kIntegerBit | (f << 11));
+    }
+
+private:
+    static constexpr Ext80 FromMagnitude(bool negative, std::uint64_t m) noexcept {
+        const std::uint16_t sign = negative ? 0x8000 : 0;
+        if (m == 0) return FromBits(sign, 0);
+        const int shift = std::countl_zero(m);
+        return FromBits(static_cast<std::uint16_t>(sign | (kBias + 63 - shift)), m << shift);
+    }
+
+    std::uint64_t sig_ = 0;
+    std::uint16_t se_ = 0;
+};
+
+namespace ext80 {
+
+// The common cases (operands normal, result normal) inline; the rest out of line.
+#define TRELVANA_EXT80_HOT [[gnu::always_inline]] inline
+#define TRELVANA_EXT80_COLD [[gnu::noinline]]
+
+__extension__ using u128 = unsigned __int128;  // GCC and Clang on every 64-bit target
+
+constexpr bool IsNaN(Ext80 a) noexcept {
+    return a.BiasedExponent() == Ext80::kMaxExponent && (a.Significand() << 1) != 0;
+}
+constexpr bool IsInf(Ext80 a) noexcept {
+    return a.BiasedExponent() == Ext80::kMaxExponent && (a.Significand() << 1) == 0;
+}
+constexpr bool IsFinite(Ext80 a) noexcept { return a.BiasedExponent() != Ext80::kMaxExponent; }
+constexpr bool IsZero(Ext80 a) noexcept { return a.BiasedExponent() == 0 && a.Significand() == 0; }
+constexpr bool IsSignalling(Ext80 a) noexcept { return IsNaN(a) && (a.Significand() & Ext80::kQuietBit) == 0; }
+constexpr Ext80 Negate(Ext80 a) noexcept { return Ext80::FromBits(a.SignExponent() ^ 0x8000, a.Significand()); }
+constexpr Ext80 Abs(Ext80 a) noexcept { return Ext80::FromBits(a.SignExponent() & 0x7FFF, a.Significand()); }
+constexpr Ext80 Infinity(bool negative) noexcept {
+    return Ext80::FromBits(negative ? 0xFFFF : 0x7FFF, Ext80::kIntegerBit);
+}
+// The x87 unit's default NaN ("real indefinite").
+constexpr Ext80 DefaultNaN() noexcept { return Ext80::FromBits(0xFFFF, 0xC000000000000000ull); }
+
+// Rounds (sig + extra / 2^64) * 2^(exponent - bias - 63) to the format: ties
+// to even, gradual underflow by a sticky shift, infinity on overflow. sig has
+// its top bit set (or is zero with extra zero). The one place results round.
+constexpr Ext80 RoundPack(bool negative, std::int32_t exponent, std::uint64_t sig, std::uint64_t extra,
+                          unsigned& flags) noexcept {
+    const std::uint16_t sign = negative ? 0x8000 : 0;
+    if (exponent <= 0) {
+        // Denormal: shift into exponent 1's scale, folding shifted-out bits into a sticky bit.
+        const int shift = 1 - exponent;
+        u128 v = (static_cast<u128>(sig) << 64) | extra;
+        if (shift >= 128) {
+            v = v != 0 ? 1 : 0;
+        } else {
+            const bool sticky = (v & ((static_cast<u128>(1) << shift) - 1)) != 0;
+            v = (v >> shift) | (sticky ? 1 : 0);
+        }
+        sig = static_cast<std::uint64_t>(v >> 64);
+        extra = static_cast<std::uint64_t>(v);
+        if (extra > Ext80::kIntegerBit || (extra == Ext80::kIntegerBit && (sig & 1))) ++sig;
+        // A carry into the integer bit makes it the smallest normal.
+        return Ext80::FromBits(static_cast<std::uint16_t>(sign | ((sig & Ext80::kIntegerBit) ? 1 : 0)), sig);
+    }
+    if (extra > Ext80::kIntegerBit || (extra == Ext80::kIntegerBit && (sig & 1))) {
+        if (++sig == 0) {
+            sig = Ext80::kIntegerBit;
+            ++exponent;
+        }
+    }
+    if (exponent >= Ext80::kMaxExponent) {
+        flags |= kFlagOverflow;
+        return Infinity(negative);
+    }
+    return Ext80::FromBits(static_cast<std::uint16_t>(sign | exponent), sig);
+}
+
+// The NaN result of an operation with at least one NaN operand, as the x87
+// unit chooses it: a quiet NaN before a signalling one, else the larger
+// significand; quiet either way.
+constexpr Ext80 PropagateNaN(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+    const bool aNaN = IsNaN(a), bNaN = IsNaN(b);
+    if (IsSignalling(a) || IsSignalling(b)) flags |= kFlagInvalid;
+    Ext80 r;
+    if (aNaN && bNaN) {
+        const bool aQuiet = !IsSignalling(a), bQuiet = !IsSignalling(b);
+        if (aQuiet != bQuiet) {
+            r = aQuiet ? a : b;
+        } else {
+            const std::uint64_t sa = a.Significand() | Ext80::kQuietBit, sb = b.Significand() | Ext80::kQuietBit;
+            if (sa != sb) r = sa > sb ? a : b;
+            else r = a.Negative() ? b : a;  // equal significands: the positive one
+        }
+    } else {
+        r = aNaN ? a : b;
+    }
+    return Ext80::FromBits(r.SignExponent(), r.Significand() | Ext80::kQuietBit);
+}
+
+// Exponent and significand with the integer bit set, for a finite non-zero value.
+struct Unpacked {
+    std::int32_t exponent;
+    std::uint64_t sig;
+};
+constexpr Unpacked Normalize(Ext80 a) noexcept {
+    if (a.BiasedExponent() != 0) return {a.BiasedExponent(), a.Significand()};
+    const int shift = std::countl_zero(a.Significand());
+    return {1 - shift, a.Significand() << shift};
+}
+
+// Rounds a normal result in place: true when it stayed normal and finite.
+TRELVANA_EXT80_HOT constexpr bool RoundNormal(std::int32_t& exponent, std::uint64_t& sig, std::uint64_t extra) noexcept {
+    if (exponent <= 0 || exponent >= Ext80::kMaxExponent) return false;
+    if (extra > Ext80::kIntegerBit || (extra == Ext80::kIntegerBit && (sig & 1))) {
+        if (++sig == 0) {
+            sig = Ext80::kIntegerBit;
+            if (++exponent == Ext80::kMaxExponent) return false;
+        }
+    }
+    return true;
+}
+
+TRELVANA_EXT80_HOT constexpr bool BothNormal(Ext80 a, Ext80 b) noexcept {
+    return static_cast<unsigned>(a.BiasedExponent() - 1) < 0x7FFEu &&
+           static_cast<unsigned>(b.BiasedExponent() - 1) < 0x7FFEu;
+}
+
+TRELVANA_EXT80_COLD constexpr Ext80 AddMagnitudes(Ext80 a, Ext80 b, bool negateB, unsigned& flags) noexcept {
+    const bool signA = a.Negative();
+    const bool signB = b.Negative() != negateB;
+    if (!IsFinite(a) || !IsFinite(b)) [[unlikely]] {
+        if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b, flags);
+        if (IsInf(a) && IsInf(b)) {
+            if (signA != signB) {
+                flags |= kFlagInvalid;
+                return DefaultNaN();
+            }
+            return a;
+        }
+        return IsInf(a) ? a : Infinity(signB);
+    }
+    if (IsZero(a) || IsZero(b)) [[unlikely]] {
+        if (IsZero(a) && IsZero(b)) return Ext80::FromBits(signA && signB ? 0x8000 : 0, 0);
+        if (IsZero(a)) return Ext80::FromBits(static_cast<std::uint16_t>(b.SignExponent() & 0x7FFF) | (signB ? 0x8000 : 0),
+                                              b.Significand());
+        return a;
+    }
+    // Effective exponents: a denormal has exponent 1's scale.
+    std::int32_t ea = a.BiasedExponent() ? a.BiasedExponent() : 1;
+    std::int32_t eb = b.BiasedExponent() ? b.BiasedExponent() : 1;
+    std::uint64_t sa = a.Significand(), sb = b.Significand();
+    bool signR = signA;
+    if (eb > ea || (eb == ea && sb > sa)) {
+        std::swap(ea, eb);
+        std::swap(sa, sb);
+        signR = signB;
+    }
+    // Two bits of headroom above, 62 below the significand for the round and sticky bits.
+    const u128 x = static_cast<u128>(sa) << 62;
+    u128 y = static_cast<u128>(sb) << 62;
+    const int d = ea - eb;
+    if (d >= 128) {
+        y = 1;  // sb != 0: only the sticky bit remains
+    } else if (d > 0) {
+        const bool sticky = (y & ((static_cast<u128>(1) << d) - 1)) != 0;
+        y = (y >> d) | (sticky ? 1 : 0);
+    }
+    u128 r;
+    if (signA == signB) {
+        r = x + y;
+    } else {
+        r = x - y;
+        if (r == 0) return Ext80();  // exact cancellation gives +0 when rounding to nearest
+    }
+    const std::uint64_t hi = static_cast<std::uint64_t>(r >> 64);
+    const int shift = hi ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(r));
+    r <<= shift;
+    return RoundPack(signR, ea - shift + 2, static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), flags);
+}
+
+TRELVANA_EXT80_HOT constexpr Ext80 AddNormal(Ext80 a, Ext80 b, bool negateB, unsigned& flags) noexcept {
+    if (BothNormal(a, b)) [[likely]] {
+        std::uint16_t seA = a.SignExponent(), seB = static_cast<std::uint16_t>(b.SignExponent() ^ (negateB ? 0x8000 : 0));
+        std::uint64_t sa = a.Significand(), sb = b.Significand();
+        if ((seB & 0x7FFF) > (seA & 0x7FFF) || ((seB & 0x7FFF) == (seA & 0x7FFF) && sb > sa)) {
+            std::swap(seA, seB);
+            std::swap(sa, sb);
+        }
+        const int d = (seA & 0x7FFF) - (seB & 0x7FFF);
+        const u128 x = static_cast<u128>(sa) << 62;
+        u128 y = static_cast<u128>(sb) << 62;
+        if (d >= 128) {
+            y = 1;
+        } else if (d > 0) {
+            const bool sticky = (y & ((static_cast<u128>(1) << d) - 1)) != 0;
+            y = (y >> d) | (sticky ? 1 : 0);
+        }
+        const u128 r = ((seA ^ seB) & 0x8000) ? x - y : x + y;
+        if (r != 0) {
+            const std::uint64_t hi = static_cast<std::uint64_t>(r >> 64);
+            const int shift = hi ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(r));
+            const u128 n = r << shift;
+            std::int32_t e = (seA & 0x7FFF) - shift + 2;
+            std::uint64_t sig = static_cast<std::uint64_t>(n >> 64);
+            if (RoundNormal(e, sig, static_cast<std::uint64_t>(n)))
+                return Ext80::FromBits(static_cast<std::uint16_t>((seA & 0x8000) | e), sig);
+        }
+    }
+    return AddMagnitudes(a, b, negateB, flags);
+}
+
+TRELVANA_EXT80_HOT constexpr Ext80 Add(Ext80 a, Ext80 b, unsigned& flags) noexcept { return AddNormal(a, b, false, flags); }
+TRELVANA_EXT80_HOT constexpr Ext80 Sub(Ext80 a, Ext80 b, unsigned& flags) noexcept { return AddNormal(a, b, true, flags); }
+
+
+TRELVANA_EXT80_COLD constexpr Ext80 MulSlow(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+    const bool sign = a.Negative() != b.Negative();
+    if (!IsFinite(a) || !IsFinite(b)) [[unlikely]] {
+        if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b, flags);
+        if (IsZero(a) || IsZero(b)) {
+            flags |= kFlagInvalid;
+            return DefaultNaN();
+        }
+        return Infinity(sign);
+    }
+    if (IsZero(a) || IsZero(b)) return Ext80::FromBits(sign ? 0x8000 : 0, 0);
+    const Unpacked x = Normalize(a), y = Normalize(b);
+    u128 p = static_cast<u128>(x.sig) * y.sig;
+    std::int32_t e = x.exponent + y.exponent - Ext80::kBias + 1;
+    if (!(p >> 127)) {
+        p <<= 1;
+        --e;
+    }
+    return RoundPack(sign, e, static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p), flags);
+}
+
+TRELVANA_EXT80_HOT constexpr Ext80 Mul(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+    if (BothNormal(a, b)) [[likely]] {
+        u128 p = static_cast<u128>(a.Significand()) * b.Significand();
+        std::int32_t e = a.BiasedExponent() + b.BiasedExponent() - Ext80::kBias + 1;
+        if (!(p >> 127)) {
+            p <<= 1;
+            --e;
+        }
+        std::uint64_t sig = static_cast<std::uint64_t>(p >> 64);
+        if (RoundNormal(e, sig, static_cast<std::uint64_t>(p)))
+            return Ext80::FromBits(static_cast<std::uint16_t>((a.SignExponent() ^ b.SignExponent()) & 0x8000) |
+                                       static_cast<std::uint16_t>(e),
+                                   sig);
+    }
+    return MulSlow(a, b, flags);
+}
+
+// q = (hi:lo) / d and the remainder, for hi < d.
+TRELVANA_EXT80_HOT constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
+                                                  std::uint64_t& rem) noexcept {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) {
+        std::uint64_t q;
+        __asm__("divq %4" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), "rm"(d) : "cc");
+        return q;
+    }
+#endif
+    const u128 n = (static_cast<u128>(hi) << 64) | lo;
+    const std::uint64_t q = static_cast<std::uint64_t>(n / d);
+    rem = static_cast<std::uint64_t>(n - static_cast<u128>(q) * d);
+    return q;
+}
+
+// 64 quotient bits of x / y (normalized significands) and the rest as the
+// round bit and sticky bits: the remainder against half the divisor.
+TRELVANA_EXT80_HOT constexpr void DivideSignificands(std::uint64_t x, std::uint64_t y, std::uint64_t& q,
+                                                     std::uint64_t& extra) noexcept {
+    std::uint64_t rem;
+    if (x >= y) q = Divide(x >> 1, x << 63, y, rem);
+    else q = Divide(x, 0, y, rem);
+    extra = 0;
+    if (rem != 0) {
+        const u128 twice = static_cast<u128>(rem) << 1;
+        extra = twice > y ? 0xC000000000000000ull : twice == y ? Ext80::kIntegerBit : 1;
+    }
+}
+
+TRELVANA_EXT80_COLD constexpr Ext80 DivSlow(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+    const bool sign = a.Negative() != b.Negative();
+    if (!IsFinite(a) || !IsFinite(b)) [[unlikely]] {
+        if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b, flags);
+        if (IsInf(a) && IsInf(b)) {
+            flags |= kFlagInvalid;
+            return DefaultNaN();
+        }
+        return IsInf(a) ? Infinity(sign) : Ext80::FromBits(sign ? 0x8000 : 0, 0);
+    }
+    if (IsZero(b)) [[unlikely]] {
+        if (IsZero(a)) {
+            flags |= kFlagInvalid;
+            return DefaultNaN();
+        }
+        flags |= kFlagZeroDivide;
+        return Infinity(sign);
+    }
+    if (IsZero(a)) return Ext80::FromBits(sign ? 0x8000 : 0, 0);
+    const Unpacked x = Normalize(a), y = Normalize(b);
+    std::uint64_t q, extra;
+    const std::int32_t e = x.exponent - y.exponent + Ext80::kBias - (x.sig >= y.sig ? 0 : 1);
+    DivideSignificands(x.sig, y.sig, q, extra);
+    return RoundPack(sign, e, q, extra, flags);
+}
+
+TRELVANA_EXT80_HOT constexpr Ext80 Div(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+    if (BothNormal(a, b)) [[likely]] {
+        std::uint64_t sig, extra;
+        std::int32_t e = a.BiasedExponent() - b.BiasedExponent() + Ext80::kBias -
+                         (a.Significand() >= b.Significand() ? 0 : 1);
+        DivideSignificands(a.Significand(), b.Significand(), sig, extra);
+        if (RoundNormal(e, sig, extra))
+            return Ext80::FromBits(static_cast<std::uint16_t>((a.SignExponent() ^ b.SignExponent()) & 0x8000) |
+                                       static_cast<std::uint16_t>(e),
+                                   sig);
+    }
+    return DivSlow(a, b, flags);
+}
+
+// -1 less, 0 equal, 1 greater, 2 unordered (a NaN). +0 and -0 are equal.
+constexpr int Compare(Ext80 a, Ext80 b) noexcept {
+    if (IsNaN(a) || IsNaN(b)) return 2;
+    if (IsZero(a) && IsZero(b)) return 0;
+    if (a.Negative() != b.Negative()) return a.Negative() ? -1 : 1;
+    int m = 0;
+    if (a.BiasedExponent() != b.BiasedExponent()) m = a.BiasedExponent() < b.BiasedExponent() ? -1 : 1;
+    else if (a.Significand() != b.Significand()) m = a.Significand() < b.Significand() ? -1 : 1;
+    return a.Negative() ? -m : m;
+}
+
+// Rounded to the nearest double, ties to even; gradual underflow; infinity
+// and kFlagOverflow beyond the double range. A NaN keeps the top of its payload.
+TRELVANA_EXT80_COLD constexpr double ToDoubleSlow(Ext80 a, unsigned& flags) noexcept {
+    const std::uint64_t sign = a.Negative() ? 0x8000000000000000ull : 0;
+    if (IsNaN(a)) {
+        if (IsSignalling(a)) flags |= kFlagInvalid;
+        return std::bit_cast<double>(sign | 0x7FF8000000000000ull | ((a.Significand() >> 11) & 0xFFFFFFFFFFFFFull));
+    }
+    if (IsInf(a)) return std::bit_cast<double>(sign | 0x7FF0000000000000ull);
+    if (IsZero(a)) return std::bit_cast<double>(sign);
+    const Unpacked x = Normalize(a);
+    std::int32_t e = x.exponent - Ext80::kBias + 1023;  // the double's biased exponent
+    std::uint64_t sig = x.sig;
+    std::uint64_t extra;  // bits below the double's last place, at the top of a word
+    if (e >= 1) {
+        extra = sig << 53;
+        sig >>= 11;
+    } else {
+        const int shift = 11 + 1 - e;  // the denormal double's scale
+        if (shift >= 128) {
+            extra = 1;
+            sig = 0;
+        } else {
+            u128 v = static_cast<u128>(sig) << 64;
+            const bool sticky = (v & ((static_cast<u128>(1) << shift) - 1)) != 0;
+            v >>= shift;
+            sig = static_cast<std::uint64_t>(v >> 64);
+            extra = static_cast<std::uint64_t>(v) | (sticky ? 1 : 0);
+        }
+        e = 0;
+    }
+    if (extra > Ext80::kIntegerBit || (extra == Ext80::kIntegerBit && (sig & 1))) ++sig;
+    // sig holds the hidden bit at bit 52: a carry out of it moves to the next exponent.
+    if (e == 0) return std::bit_cast<double>(sign | sig);  // a carry makes the smallest normal itself
+    if (sig >> 53) {
+        sig >>= 1;
+        ++e;
+    }
+    if (e >= 0x7FF) {
+        flags |= kFlagOverflow;
+        return std::bit_cast<double>(sign | 0x7FF0000000000000ull);
+    }
+    return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(e) << 52) | (sig & 0xFFFFFFFFFFFFFull));
+}
+
+TRELVANA_EXT80_HOT constexpr double ToDouble(Ext80 a, unsigned& flags) noexcept {
+    // Within the double's normal range: drop 11 bits, ties to even.
+    const std::int32_t e = a.BiasedExponent() - Ext80::kBias + 1023;
+    if (static_cast<unsigned>(e - 1) < 0x7FDu && (a.Significand() & Ext80::kIntegerBit)) [[likely]] {
+        std::uint64_t sig = a.Significand() >> 11;
+        const std::uint64_t rest = a.Significand() & 0x7FF;
+        if (rest > 0x400 || (rest == 0x400 && (sig & 1))) ++sig;
+        // A carry out of the significand moves into the exponent by itself.
+        const std::uint64_t bits = (static_cast<std::uint64_t>(e) << 52) + (sig - (1ull << 52));
+        return std::bit_cast<double>(bits | (a.Negative() ? 0x8000000000000000ull : 0));
+    }
+    return ToDoubleSlow(a, flags);
+}
+
+// The nearest integer, ties to even, of a finite value of magnitude below 2^63.
+constexpr std::int64_t ToInt64(Ext80 a) noexcept {
+    if (IsZero(a) || a.BiasedExponent() < Ext80::kBias - 1) return 0;  // below 1/2
+    const int shift = Ext80::kBias + 63 - a.BiasedExponent();  // 1 .. 64
+    std::uint64_t m;
+    if (shift >= 64) {
+        const std::uint64_t s = a.Significand();  // [1/2, 1)
+        m = s > Ext80::kIntegerBit ? 1 : 0;
+    } else {
+        const std::uint64_t rest = a.Significand() << (64 - shift);
+        m = a.Significand() >> shift;
+        if (rest > Ext80::kIntegerBit || (rest == Ext80::kIntegerBit && (m & 1))) ++m;
+    }
+    return a.Negative() ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m);
+}
+
+// From an IEEE binary128 value given as its two halves, rounded to nearest.
+constexpr Ext80 FromBinary128(std::uint64_t high, std::uint64_t low) noexcept {
+    const bool negative = (high >> 63) != 0;
+    const std::int32_t e = static_cast<std::int32_t>((high >> 48) & 0x7FFF);
+    const std::uint64_t fh = high & 0xFFFFFFFFFFFFull;
+    if (e == 0x7FFF) {
+        if ((fh | low) == 0) return Infinity(negative);
+        return Ext80::FromBits(negative ? 0xFFFF : 0x7FFF,
+                               Ext80::kIntegerBit | Ext80::kQuietBit | (fh << 15) | (low >> 49));
+    }
+    // 113-bit significand (with the hidden bit) in a 128-bit word, top-aligned.
+    u128 m = (static_cast<u128>(fh) << 64) | low;
+    std::int32_t exponent = e;
+    if (e == 0) {
+        if (m == 0) return Ext80::FromBits(negative ? 0x8000 : 0, 0);
+        exponent = 1;
+    } else {
+        m |= static_cast<u128>(1) << 112;
+    }
+    const int hiZeros = static_cast<std::uint64_t>(m >> 64) ? std::countl_zero(static_cast<std::uint64_t>(m >> 64))
+                                                            : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
+    m <<= hiZeros;
+    unsigned ignored = 0;
+    // The same bias as the 80-bit format: only the position of the integer bit moves.
+    return RoundPack(negative, exponent - (hiZeros - 15), static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m),
+                     ignored);
+}
+
+// Exact binary128 halves {high, low} of a value.
+struct Binary128 {
+    std::uint64_t high, low;
+};
+constexpr Binary128 ToBinary128(Ext80 a) noexcept {
+    const std::uint64_t sign = a.Negative() ? 0x8000000000000000ull : 0;
+    if (!IsFinite(a)) {
+        const std::uint64_t f = a.Significand() << 1;
+        return {sign | 0x7FFF000000000000ull | (f >> 16), f << 48};
+    }
+    if (IsZero(a)) return {sign, 0};
+    const Unpacked x = Normalize(a);
+    if (x.exponent >= 1) {
+        const std::uint64_t f = x.sig << 1;
+        return {sign | (static_cast<std::uint64_t>(x.exponent) << 48) | (f >> 16), f << 48};
+    }
+    // Below the normal range: binary128 has the same exponent range and more
+    // bits, so the value stays exact as a binary128 denormal.
+    const u128 m = static_cast<u128>(a.Significand()) << 49;  // exponent field 0 shares exponent 1's scale
+    return {sign | static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m)};
+}
+
+// The platform's long double: the same bits where it is this format, exact
+// where it is binary128, rounded to double elsewhere.
+inline long double ToLongDouble(Ext80 a) noexcept {
+    long double r = 0;
+    if constexpr (LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384) {
+        const std::uint64_t s = a.Significand();
+        const std::uint16_t se = a.SignExponent();
+        std::memcpy(&r, &s, 8);
+        std::memcpy(reinterpret_cast<char*>(&r) + 8, &se, 2);
+    } else if constexpr (LDBL_MANT_DIG == 113) {
+        const Binary128 b = ToBinary128(a);
+        const std::uint64_t half[2] = {b.low, b.high};  // little-endian
+        std::memcpy(&r, half, 16);
+    } else {
+        unsigned ignored = 0;
+        r = ToDouble(a, ignored);
+    }
+    return r;
+}
+
+}  // namespace ext80
+
+constexpr Ext80::Ext80(long double v) noexcept {
+    if constexpr (LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384) {
+        if (!std::is_constant_evaluated()) {
+            std::uint64_t s;
+            std::uint16_t se;
+            std::memcpy(&s, &v, 8);
+            std::memcpy(&se, reinterpret_cast<const char*>(&v) + 8, 2);
+            *this = FromBits(se, s);
+            return;
+        }
+    } else if constexpr (LDBL_MANT_DIG == 113) {
+        if (!std::is_constant_evaluated()) {
+            std::uint64_t half[2];
+            std::memcpy(half, &v, 16);
+            *this = ext80::FromBinary128(half[1], half[0]);  // little-endian
+            return;
+        }
+    }
+    static_assert(LDBL_MANT_DIG >= 64, "extended constants are written as long double literals with 64 bits");
+    // At compile time, from the value: find the scale that makes it a 64-bit
+    // integer. Exact for every value with at most 64 significant bits.
+    bool negative = v < 0 || (v == 0 && 1 / v < 0);
+    long double m = negative ? -v : v;
+    if (v != v) {
+        *this = FromBits(0x7FFF, kIntegerBit | kQuietBit);
+        return;
+    }
+    if (m == 0) {
+        *this = FromBits(negative ? 0x8000 : 0, 0);
+        return;
+    }
+    if (m > LDBL_MAX) {
+        *this = ext80::Infinity(negative);
+        return;
+    }
+    int e = 63;  // m * 2^(63 - e) in [2^63, 2^64)
+    while (m >= 0x1p64L) {
+        m *= 0x1p-32L;
+        e += 32;
+    }
+    while (m < 0x1p31L) {
+        m *= 0x1p32L;
+        e -= 32;
+    }
+    while (m >= 0x1p64L) {
+        m *= 0.5L;
+        ++e;
+    }
+    while (m < 0x1p63L) {
+        m *= 2;
+        --e;
+    }
+    const std::uint64_t s = static_cast<std::uint64_t>(m);
+    unsigned ignored = 0;
+    *this = ext80::RoundPack(negative, e + kBias, s, 0, ignored);
+}
+
+constexpr Ext80::operator double() const noexcept {
+    unsigned ignored = 0;
+    return ext80::ToDouble(*this, ignored);
+}
+
+// Arithmetic as the formulas read; flags are for callers that ask.
+inline constexpr Ext80 operator+(Ext80 a, Ext80 b) noexcept {
+    unsigned f = 0;
+    return ext80::Add(a, b, f);
+}
+inline constexpr Ext80 operator-(Ext80 a, Ext80 b) noexcept {
+    unsigned f = 0;
+    return ext80::Sub(a, b, f);
+}
+inline constexpr Ext80 operator*(Ext80 a, Ext80 b) noexcept {
+    unsigned f = 0;
+    return ext80::Mul(a, b, f);
+}
+inline constexpr Ext80 operator/(Ext80 a, Ext80 b) noexcept {
+    unsigned f = 0;
+    return ext80::Div(a, b, f);
+}
+inline constexpr Ext80 operator-(Ext80 a) noexcept { return ext80::Negate(a); }
+inline constexpr Ext80& operator+=(Ext80& a, Ext80 b) noexcept { return a = a + b; }
+inline constexpr Ext80& operator-=(Ext80& a, Ext80 b) noexcept { return a = a - b; }
+inline constexpr Ext80& operator*=(Ext80& a, Ext80 b) noexcept { return a = a * b; }
+inline constexpr Ext80& operator/=(Ext80& a, Ext80 b) noexcept { return a = a / b; }
+inline constexpr bool operator==(Ext80 a, Ext80 b) noexcept { return ext80::Compare(a, b) == 0; }
+inline constexpr bool operator!=(Ext80 a, Ext80 b) noexcept { return ext80::Compare(a, b) != 0; }
+inline constexpr bool operator<(Ext80 a, Ext80 b) noexcept { return ext80::Compare(a, b) == -1; }
+inline constexpr bool operator>(Ext80 a, Ext80 b) noexcept { return ext80::Compare(a, b) == 1; }
+inline constexpr bool operator<=(Ext80 a, Ext80 b) noexcept {
+    const int c = ext80::Compare(a, b);
+    return c == -1 || c == 0;
+}
+inline constexpr bool operator>=(Ext80 a, Ext80 b) noexcept {
+    const int c = ext80::Compare(a, b);
+    return c == 1 || c == 0;
+}
+
+}  // namespace trelvana::fp

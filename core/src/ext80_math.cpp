@@ -1,0 +1,179 @@
+// Logarithm and exponential of the software extended type, correctly rounded
+// to its 64-bit significand: both are evaluated with a 128-bit significand
+// (error below 2^-115 of the result) and rounded once. A result within that
+// error of a halfway point could still round the wrong way; no argument
+// in the checked ranges has shown one.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "trelvana/fp.h"
+
+#if TRELVANA_SOFT_EXTENDED && !TRELVANA_SOFT_PLATFORM_LOGEXP
+
+namespace trelvana::fp {
+namespace {
+
+using ext80::u128;
+
+// A working value: m * 2^(e - 127), m with its top bit set (or zero).
+struct F {
+    bool negative;
+    std::int32_t e;
+    std::uint64_t hi, lo;
+    constexpr u128 M() const { return (static_cast<u128>(hi) << 64) | lo; }
+};
+
+constexpr F Make(bool negative, std::int32_t e, u128 m) {
+    if (m == 0) return {false, 0, 0, 0};
+    const std::uint64_t h = static_cast<std::uint64_t>(m >> 64);
+    const int shift = h ? std::countl_zero(h) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
+    m <<= shift;
+    return {negative, e - shift, static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m)};
+}
+
+// Products truncated to 128 bits: at most three units of the last place low.
+inline F Mul(const F& a, const F& b) {
+    if ((a.hi | b.hi) == 0 || a.hi == 0 || b.hi == 0) return {false, 0, 0, 0};
+    const u128 hh = static_cast<u128>(a.hi) * b.hi;
+    const u128 hl = static_cast<u128>(a.hi) * b.lo;
+    const u128 lh = static_cast<u128>(a.lo) * b.hi;
+    u128 m = hh + (hl >> 64) + (lh >> 64);
+    std::int32_t e = a.e + b.e + 1;
+    if (!(m >> 127)) {
+        m <<= 1;
+        --e;
+    }
+    return {a.negative != b.negative, e, static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m)};
+}
+
+inline F Add(const F& a, const F& b) {
+    if (b.hi == 0) return a;
+    if (a.hi == 0) return b;
+    const bool aFirst = a.e > b.e || (a.e == b.e && a.M() >= b.M());
+    const F& x = aFirst ? a : b;
+    const F& y = aFirst ? b : a;
+    const int d = x.e - y.e;
+    if (d >= 128) return x;
+    // One bit of headroom for the carry.
+    const u128 xm = x.M() >> 1;
+    const u128 ym = (y.M() >> 1) >> d;
+    const u128 m = x.negative == y.negative ? xm + ym : xm - ym;
+    return Make(x.negative, x.e + 1, m);
+}
+
+inline F Negated(F a) {
+    a.negative = !a.negative;
+    return a;
+}
+
+#include "ext80_math_tables.inc"
+
+inline F FromExt(Ext80 x) {
+    const ext80::Unpacked u = ext80::Normalize(x);
+    return {x.Negative(), u.exponent - Ext80::kBias, u.sig, 0};
+}
+
+inline Ext80 Round(const F& a) {
+    unsigned ignored = 0;
+    if (a.hi == 0) return Ext80();
+    return ext80::RoundPack(a.negative, a.e + Ext80::kBias, a.hi, a.lo, ignored);
+}
+
+inline F FromInt(std::int64_t n) {
+    const bool negative = n < 0;
+    const std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    return Make(negative, 127, m);
+}
+
+// 1 + u rounded once, |u| < 2^-7, from the exact sum in 256 bits: when e^t
+// lies near 1 the bits of u far below the 128th decide the rounding.
+inline Ext80 RoundOnePlus(const F& u) {
+    u128 hi = static_cast<u128>(1) << 126, lo = 0;  // 1 in units of 2^-254
+    if (u.hi != 0) {
+        u128 uh = 0, ul = 0;
+        const int s = u.e + 127;  // u = m 2^(s - 254)
+        const u128 m = u.M();
+        if (s >= 0) {
+            uh = s ? m >> (128 - s) : 0;
+            ul = m << s;
+        } else {
+            ul = -s >= 128 ? 1 : (m >> -s) | ((m & ((static_cast<u128>(1) << -s) - 1)) != 0 ? 1 : 0);
+        }
+        if (u.negative) {
+            hi -= uh + (lo < ul ? 1 : 0);
+            lo -= ul;
+        } else {
+            lo += ul;
+            hi += uh + (lo < ul ? 1 : 0);
+        }
+    }
+    const std::uint64_t top = static_cast<std::uint64_t>(hi >> 64);
+    const int k = top ? std::countl_zero(top) : 64 + std::countl_zero(static_cast<std::uint64_t>(hi));
+    hi = (hi << k) | (k ? lo >> (128 - k) : 0);
+    lo <<= k;
+    const std::uint64_t sticky = lo != 0 ? 1 : 0;
+    unsigned ignored = 0;
+    return ext80::RoundPack(false, Ext80::kBias + 1 - k, static_cast<std::uint64_t>(hi >> 64),
+                            static_cast<std::uint64_t>(hi) | sticky, ignored);
+}
+
+}  // namespace
+
+// ln x = E ln 2 - ln r + ln(1 + z), z = m r - 1, where x = m 2^E with m in
+// [0.75, 1.5) and r from a table of 16-bit reciprocals, so that z is exact
+// and |z| < 2^-7. Near 1 the table gives r = 1 and E = 0: the result keeps
+// its relative precision however close x is to 1.
+Ext80 Log(Ext80 x) noexcept {
+    if (ext80::IsNaN(x)) return Ext80::FromBits(x.SignExponent(), x.Significand() | Ext80::kQuietBit);
+    if (ext80::IsZero(x)) return ext80::Infinity(true);
+    if (x.Negative()) return ext80::DefaultNaN();
+    if (ext80::IsInf(x)) return x;
+    const ext80::Unpacked u = ext80::Normalize(x);
+    std::int32_t E = u.exponent - Ext80::kBias;
+    const unsigned j = static_cast<unsigned>(u.sig >> 56) - 128;  // 0 ... 127
+    // m r - 1 in units of 2^-78 (m in [1, 1.5)) or 2^-79 (m in [0.75, 1)).
+    const u128 product = static_cast<u128>(u.sig) * kLogReciprocal[j];
+    int unitExponent = -78;
+    if (j >= 64) {
+        ++E;
+        unitExponent = -79;
+    }
+    const u128 one = static_cast<u128>(1) << (-unitExponent);
+    const bool negative = product < one;
+    const F z = Make(negative, unitExponent + 127, negative ? one - product : product - one);
+
+    // ln(1 + z) = z (1 - z (1/2 - z (1/3 - ...))).
+    F p = kLog1pCoefficient[20];
+    for (int k = 19; k >= 1; --k) p = Add(kLog1pCoefficient[k], Mul(p, z));
+    F r = Mul(p, z);
+    r = Add(r, kLogOfInverse[j]);
+    if (E != 0) r = Add(r, Mul(FromInt(E), kLn2));
+    return Round(r);
+}
+
+// e^t = 2^(N div 64) 2^((N mod 64)/64) e^s, N the nearest integer to
+// 64 t / ln 2, s = t - N ln 2 / 64 with |s| <= ln 2 / 128.
+Ext80 Exp(Ext80 t) noexcept {
+    if (ext80::IsNaN(t)) return Ext80::FromBits(t.SignExponent(), t.Significand() | Ext80::kQuietBit);
+    if (ext80::IsInf(t)) return t.Negative() ? Ext80() : t;
+    unsigned ignored = 0;
+    const double td = ext80::ToDouble(t, ignored);
+    if (td > 11357.3) return ext80::Infinity(false);
+    if (td < -11420.0) return Ext80();
+    const std::int64_t N = std::llrint(td * (64 / 0.6931471805599453));
+    const F s = Add(FromExt(t), Negated(Mul(FromInt(N), kLn2Over64)));
+
+    // e^s - 1 = s (1 + s (1/2 + s (1/6 + ...))).
+    F p = kInverseFactorial[13];
+    for (int k = 12; k >= 1; --k) p = Add(kInverseFactorial[k], Mul(p, s));
+    const F u = Mul(p, s);
+    if (N == 0) return RoundOnePlus(u);
+    F r = Mul(Add(kInverseFactorial[0], u), kExp2Table[N & 63]);
+    r.e += static_cast<std::int32_t>(N >> 6);  // arithmetic shift: floor division
+    return Round(r);
+}
+
+}  // namespace trelvana::fp
+
+#endif

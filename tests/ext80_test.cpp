@@ -1,0 +1,308 @@
+// The software 80-bit format against the x87 unit, operation by operation, on
+// random operand pairs weighted towards the hard cases: denormals, halfway
+// ties, overflow, cancellation, infinities and NaNs. Values are compared bit
+// for bit, and the invalid, division-by-zero and overflow conditions with the
+// unit's flags. The seed is printed; TRELVANA_EXT80_SEED repeats a run and
+// TRELVANA_EXT80_PAIRS sets the pairs per operation.
+#include "trelvana/ext80.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace trelvana {
+namespace {
+
+using fp::Ext80;
+namespace x = fp::ext80;
+
+#if defined(__x86_64__) || defined(__i386__)
+
+long double ToX87(Ext80 a) {
+    long double v = 0;
+    const std::uint64_t s = a.Significand();
+    const std::uint16_t se = a.SignExponent();
+    std::memcpy(&v, &s, 8);
+    std::memcpy(reinterpret_cast<char*>(&v) + 8, &se, 2);
+    return v;
+}
+
+Ext80 FromX87(long double v) {
+    std::uint64_t s;
+    std::uint16_t se;
+    std::memcpy(&s, &v, 8);
+    std::memcpy(&se, reinterpret_cast<const char*>(&v) + 8, 2);
+    return Ext80::FromBits(se, s);
+}
+
+std::string Hex(Ext80 a) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%04x:%016" PRIx64 " (%.21Lg)", a.SignExponent(), a.Significand(), ToX87(a));
+    return buf;
+}
+
+unsigned FlagsOfUnit() {
+    const int f = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    unsigned flags = 0;
+    if (f & FE_INVALID) flags |= fp::kFlagInvalid;
+    if (f & FE_DIVBYZERO) flags |= fp::kFlagZeroDivide;
+    if (f & FE_OVERFLOW) flags |= fp::kFlagOverflow;
+    return flags;
+}
+
+std::uint64_t SeedOfRun() {
+    if (const char* s = std::getenv("TRELVANA_EXT80_SEED")) return std::strtoull(s, nullptr, 0);
+    return std::random_device{}() * 0x100000000ull + std::random_device{}();
+}
+
+long PairsPerOperation() {
+    if (const char* s = std::getenv("TRELVANA_EXT80_PAIRS")) return std::strtol(s, nullptr, 0);
+    return 2'000'000;
+}
+
+// Operands drawn from classes that reach every path of the rounding.
+class Operands {
+public:
+    explicit Operands(std::uint64_t seed) : rng_(seed) {}
+
+    Ext80 Any() {
+        const std::uint64_t r = rng_();
+        const std::uint16_t sign = (r & 1) ? 0x8000 : 0;
+        switch ((r >> 1) % 10) {
+            case 0:
+            case 1:  // anywhere in the range
+                return Ext80::FromBits(sign | Exponent(1, 0x7FFE), rng_() | Ext80::kIntegerBit);
+            case 2:  // near 1, where ordinary numbers live
+                return Ext80::FromBits(sign | Exponent(0x3FFF - 70, 0x3FFF + 70), Significand());
+            case 3:  // denormal
+                return Ext80::FromBits(sign, (rng_() & ~Ext80::kIntegerBit) >> (rng_() % 64));
+            case 4:  // smallest normals
+                return Ext80::FromBits(sign | Exponent(1, 130), Significand());
+            case 5:  // largest finite values
+                return Ext80::FromBits(sign | Exponent(0x7FFE - 130, 0x7FFE), Significand());
+            case 6: {  // few significant bits: exact results and halfway ties
+                return Ext80::FromBits(sign | Exponent(0x3FFF - 70, 0x3FFF + 70), Sparse());
+            }
+            case 7:
+                return Special(sign);
+            default:
+                return Ext80::FromBits(sign | Exponent(0x3FFF - 4, 0x3FFF + 4), Significand());
+        }
+    }
+
+    // A partner for a: often close to it (cancellation) or 64 to 66 binades
+    // away (a tie or a sticky bit at the last place).
+    Ext80 Partner(Ext80 a) {
+        const std::uint64_t r = rng_();
+        const std::uint16_t sign = (r & 1) ? 0x8000 : 0;
+        const int e = a.BiasedExponent();
+        switch ((r >> 1) % 4) {
+            case 0: {  // the same binade, some low bits changed
+                const std::uint64_t s = a.Significand() ^ (rng_() >> (rng_() % 64));
+                return Ext80::FromBits(sign | static_cast<std::uint16_t>(e), e ? s | Ext80::kIntegerBit : s & ~Ext80::kIntegerBit);
+            }
+            case 1: {
+                const int f = e - 62 - static_cast<int>(rng_() % 6);
+                if (f < 1) return Any();
+                return Ext80::FromBits(sign | static_cast<std::uint16_t>(f), (r & 2) ? Sparse() : Significand());
+            }
+            case 2: {
+                const int f = e + static_cast<int>(rng_() % 3) - 1;
+                if (f < 1 || f > 0x7FFE) return Any();
+                return Ext80::FromBits(sign | static_cast<std::uint16_t>(f), Significand());
+            }
+            default:
+                return Any();
+        }
+    }
+
+private:
+    std::uint16_t Exponent(int lo, int hi) { return static_cast<std::uint16_t>(lo + static_cast<int>(rng_() % (hi - lo + 1))); }
+    std::uint64_t Significand() { return rng_() | Ext80::kIntegerBit; }
+    std::uint64_t Sparse() {
+        std::uint64_t s = Ext80::kIntegerBit;
+        const int bits = static_cast<int>(rng_() % 4);
+        for (int i = 0; i < bits; ++i) s |= 1ull << (rng_() % 64);
+        if (rng_() & 1) s |= 1;  // an odd last bit
+        return s;
+    }
+    Ext80 Special(std::uint16_t sign) {
+        switch (rng_() % 8) {
+            case 0: return Ext80::FromBits(sign, 0);
+            case 1: return Ext80::FromBits(sign | 0x7FFF, Ext80::kIntegerBit);
+            case 2: return Ext80::FromBits(sign | 0x7FFF, Ext80::kIntegerBit | Ext80::kQuietBit | (rng_() >> (2 + rng_() % 62)));
+            case 3: {  // signalling: a payload below the quiet bit, never zero
+                const std::uint64_t p = (rng_() >> (2 + rng_() % 62)) | 1;
+                return Ext80::FromBits(sign | 0x7FFF, Ext80::kIntegerBit | p);
+            }
+            case 4: return Ext80::FromBits(sign | 0x7FFE, ~0ull);
+            case 5: return Ext80::FromBits(sign | 1, Ext80::kIntegerBit);
+            case 6: return Ext80::FromBits(sign, 1);
+            default: return Ext80::FromBits(sign | 0x7FFF, Ext80::kIntegerBit | Ext80::kQuietBit);
+        }
+    }
+    std::mt19937_64 rng_;
+};
+
+bool SameBits(Ext80 a, Ext80 b) { return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand(); }
+
+struct Operation {
+    const char* name;
+    Ext80 (*soft)(Ext80, Ext80, unsigned&);
+    long double (*unit)(long double, long double);
+};
+
+long double UnitAdd(long double a, long double b) { return a + b; }
+long double UnitSub(long double a, long double b) { return a - b; }
+long double UnitMul(long double a, long double b) { return a * b; }
+long double UnitDiv(long double a, long double b) { return a / b; }
+
+TEST(Ext80, ArithmeticMatchesTheX87UnitBitForBit) {
+    const std::uint64_t seed = SeedOfRun();
+    const long pairs = PairsPerOperation();
+    std::printf("ext80 vs x87: seed 0x%016" PRIx64 " (TRELVANA_EXT80_SEED), %ld pairs per operation\n", seed, pairs);
+    const Operation operations[] = {
+        {"add", x::Add, UnitAdd},
+        {"sub", x::Sub, UnitSub},
+        {"mul", x::Mul, UnitMul},
+        {"div", x::Div, UnitDiv},
+    };
+    for (const Operation& op : operations) {
+        Operands gen(seed);
+        long mismatches = 0;
+        long faults = 0;
+        for (long i = 0; i < pairs; ++i) {
+            const Ext80 a = gen.Any();
+            const Ext80 b = (i & 1) ? gen.Partner(a) : gen.Any();
+            const bool swap = (i & 2) != 0;
+            const Ext80 l = swap ? b : a, r = swap ? a : b;
+            volatile long double ul = ToX87(l), ur = ToX87(r);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            volatile long double unitResult = op.unit(ul, ur);
+            const unsigned unitFlags = FlagsOfUnit();
+            unsigned softFlags = 0;
+            const Ext80 softResult = op.soft(l, r, softFlags);
+            const Ext80 want = FromX87(unitResult);
+            if (softFlags != 0) ++faults;
+            if (!SameBits(softResult, want) || softFlags != unitFlags) {
+                if (++mismatches <= 10)
+                    ADD_FAILURE() << op.name << " " << Hex(l) << ", " << Hex(r) << ": got " << Hex(softResult) << " flags "
+                                  << softFlags << ", x87 " << Hex(want) << " flags " << unitFlags;
+            }
+        }
+        std::printf("  %s: %ld pairs, %ld with a fault condition, %ld mismatches\n", op.name, pairs, faults, mismatches);
+        EXPECT_EQ(mismatches, 0) << op.name << ", seed 0x" << std::hex << seed;
+    }
+}
+
+TEST(Ext80, ConversionsAndComparisonsMatchTheX87Unit) {
+    const std::uint64_t seed = SeedOfRun() ^ 0x5bd1e995;
+    const long pairs = PairsPerOperation();
+    std::printf("ext80 conversions vs x87: seed 0x%016" PRIx64 ", %ld values\n", seed, pairs);
+    Operands gen(seed);
+    std::mt19937_64 rng(seed);
+    long mismatches = 0;
+    auto fail = [&](const std::string& what) {
+        if (++mismatches <= 10) ADD_FAILURE() << what;
+    };
+    for (long i = 0; i < pairs; ++i) {
+        const Ext80 a = gen.Any();
+        // Rounding to double, with the overflow condition.
+        volatile long double ua = ToX87(a);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        volatile double unitDouble = ua;
+        const unsigned unitFlags = FlagsOfUnit();
+        unsigned softFlags = 0;
+        const double softDouble = x::ToDouble(a, softFlags);
+        const double ud = unitDouble;
+        if (std::memcmp(&ud, &softDouble, 8) != 0 || unitFlags != softFlags)
+            fail("to double " + Hex(a) + ": got " + std::to_string(softDouble) + " flags " + std::to_string(softFlags));
+
+        // From double, every bit pattern.
+        const double d = std::bit_cast<double>(rng());
+        volatile double vd = d;
+        const long double unitFrom = vd;
+        if (!SameBits(Ext80(d), FromX87(unitFrom))) fail("from double " + Hex(FromX87(unitFrom)) + ": got " + Hex(Ext80(d)));
+
+        // From 64-bit integers, and back to the nearest integer below 2^63.
+        const std::int64_t n = static_cast<std::int64_t>(rng()) >> (rng() % 64);
+        volatile std::int64_t vn = n;
+        if (!SameBits(Ext80(n), FromX87(static_cast<long double>(vn)))) fail("from integer " + std::to_string(n));
+        const std::uint64_t u = rng() >> (rng() % 64);
+        volatile std::uint64_t vu = u;
+        if (!SameBits(Ext80(u), FromX87(static_cast<long double>(vu)))) fail("from unsigned " + std::to_string(u));
+        if (x::IsFinite(a) && a.BiasedExponent() < 0x3FFF + 63) {
+            if (x::ToInt64(a) != llrintl(ua)) fail("to integer " + Hex(a) + ": got " + std::to_string(x::ToInt64(a)));
+        }
+
+        // Comparisons, NaNs unordered, zeros equal.
+        const Ext80 b = (i & 1) ? gen.Partner(a) : gen.Any();
+        volatile long double ub = ToX87(b);
+        const bool lt = ua < ub, eq = ua == ub, gt = ua > ub;
+        if ((a < b) != lt || (a == b) != eq || (a > b) != gt || (a <= b) != (lt || eq) || (a != b) != !eq)
+            fail("compare " + Hex(a) + ", " + Hex(b));
+    }
+    std::printf("  %ld values, %ld mismatches\n", pairs, mismatches);
+    EXPECT_EQ(mismatches, 0) << "seed 0x" << std::hex << seed;
+}
+
+#endif
+
+// Cases written from their bits, on any platform.
+TEST(Ext80, HandPickedRoundings) {
+    struct Case {
+        const char* what;
+        Ext80 got;
+        std::uint16_t se;
+        std::uint64_t sig;
+    };
+    const Ext80 one = 1, three = 3;
+    unsigned f = 0;
+    const Case cases[] = {
+        {"1/3", one / three, 0x3FFD, 0xAAAAAAAAAAAAAAABull},
+        {"2^63 + 0.5: tie to even stays", Ext80(0x1p63) + Ext80(0.5), 0x403E, 0x8000000000000000ull},
+        {"2^63 + 1.5: tie to even rounds up", Ext80(0x1p63) + Ext80(1.5), 0x403E, 0x8000000000000002ull},
+        {"smallest denormal / 2: tie to zero", x::Div(Ext80::FromBits(0, 1), Ext80(2), f), 0x0000, 0},
+        {"3 * smallest denormal / 2: tie to even", x::Div(Ext80::FromBits(0, 3), Ext80(2), f), 0x0000, 2},
+        {"largest denormal + smallest denormal is the smallest normal",
+         x::Add(Ext80::FromBits(0, 0x7FFFFFFFFFFFFFFFull), Ext80::FromBits(0, 1), f), 0x0001, 0x8000000000000000ull},
+        {"x - x is +0", Ext80(0.1) - Ext80(0.1), 0x0000, 0},
+        {"-0 + -0 is -0", Ext80(-0.0) + Ext80(-0.0), 0x8000, 0},
+        {"double max as extended", Ext80(1.7976931348623157e308), 0x43FE, 0xFFFFFFFFFFFFF800ull},
+        {"long double literal", Ext80(0xd.94caf3dc098e5d6p-7L), 0x3FFB, 0xD94CAF3DC098E5D6ull},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.got.SignExponent(), c.se) << c.what;
+        EXPECT_EQ(c.got.Significand(), c.sig) << std::hex << c.what << ": got 0x" << c.got.Significand();
+    }
+    unsigned flags = 0;
+    const Ext80 max = Ext80::FromBits(0x7FFE, ~0ull);
+    EXPECT_TRUE(x::IsInf(x::Mul(max, Ext80(2), flags)));
+    EXPECT_EQ(flags, fp::kFlagOverflow);
+    flags = 0;
+    EXPECT_EQ(x::ToDouble(max, flags), HUGE_VAL);
+    EXPECT_EQ(flags, fp::kFlagOverflow);
+    flags = 0;
+    EXPECT_TRUE(x::IsInf(x::Div(Ext80(1), Ext80(-0.0), flags)));
+    EXPECT_EQ(flags, fp::kFlagZeroDivide);
+    flags = 0;
+    const Ext80 nan = x::Sub(x::Infinity(false), x::Infinity(false), flags);
+    EXPECT_EQ(flags, fp::kFlagInvalid);
+    EXPECT_EQ(nan.SignExponent(), 0xFFFF);
+    EXPECT_EQ(nan.Significand(), 0xC000000000000000ull);
+    // A quiet NaN wins over a signalling one with a larger payload.
+    flags = 0;
+    const Ext80 quiet = Ext80::FromBits(0x7FFF, 0xC000000000000001ull);
+    const Ext80 signalling = Ext80::FromBits(0x7FFF, 0xBFFFFFFFFFFFFFFFull);
+    EXPECT_EQ(x::Add(signalling, quiet, flags).Significand(), 0xC000000000000001ull);
+    EXPECT_EQ(flags, fp::kFlagInvalid);
+}
+
+}  // namespace
+}  // namespace trelvana
