@@ -1,6 +1,7 @@
 #include "TComboBoxEx.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QEvent>
 #include <QItemDelegate>
 #include <QItemSelectionModel>
@@ -28,6 +29,10 @@ TComboBoxEx::TComboBoxEx(QWidget* parent) : QComboBox(parent) {
     // anyone opens it; showPopup builds them.
     auto* edit = new QLineEdit(this);
     edit->setPalette(palette());
+    // An edit without a completer gets one on the list's model, tied to all
+    // of its signals, only to be dropped again: this one has a bare one.
+    QCompleter bare;
+    edit->setCompleter(&bare);
     setLineEdit(edit);
     ConfigureLineEdit();
     setInsertPolicy(QComboBox::NoInsert);
