@@ -1,11 +1,13 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -64,16 +66,18 @@ QString DemangledName(const std::type_info* type) {
 
 }  // namespace
 
-// The icon's resource lives in this static library; nothing would pull it
-// into the executable unless it is registered by name.
-static void RegisterResources() { Q_INIT_RESOURCE(trelvana); }
+// The icon, compiled in: Qt reads XPM itself, where a PNG from a file or a
+// resource would first have it look through its image-format plug-ins.
+#include "trelvana.xpm"
 
 TApplication::TApplication(QApplication& qt, const QString& executablePath)
     : title_(TitleFromExecutablePath(executablePath)), exeName_(FileNameFromExecutablePath(executablePath)) {
-    RegisterResources();
-    // The resource's name has no suffix: naming the format spares QIcon a
-    // look into the MIME database (a cache file and its patterns) to guess it.
-    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));
+    QImage icon(trelvana_xpm);
+    // trelvana.png's colour description (its gAMA and cHRM), so that the icon
+    // is that file's picture in every respect.
+    icon.setColorSpace(QColorSpace(QPointF(0.3127, 0.329), QPointF(0.64, 0.33), QPointF(0.3, 0.6),
+                                   QPointF(0.15, 0.06), QColorSpace::TransferFunction::Gamma, 1.0f / 0.45455f));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     // The design's 11-pixel captions, compared in screenshots: slight
     // (vertical-only) hinting, antialiased, draws them crispest; full hinting
     // is no crisper and spaces the letters unevenly, no hinting is fainter,

@@ -28,9 +28,15 @@ public:
     // text field too, which is what has the focus while the user types.
     void setAccessibleName(const QString& name);
 
+    // The list's entries are 16 pixels high.
+    void showPopup() override;
+
     // The closed list forgets its current entry, which a screen reader would
     // otherwise still read as focused beside the text field.
     void hidePopup() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 signals:
     // Once per edit of the text by the user (typing, deleting, cutting,
@@ -40,4 +46,7 @@ signals:
 
 private:
     void ConfigureLineEdit();
+    bool ListBuilt() const;
+
+    bool fontForList_ = false;  // a font change the list has yet to get
 };
