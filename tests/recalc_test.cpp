@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -20,11 +21,11 @@ struct Outcome {
     std::string result;  // "UNCHANGED", "RESULT <text>" or "<class>: <message>"
 };
 
-Outcome Recalc(const CoilTexts& texts) {
+Outcome Recalc(const CoilTexts& texts, char mark = '.') {
     Outcome o;
     const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
     try {
-        const auto r = RecalculateTexts(texts, sink);
+        const auto r = RecalculateTexts(texts, mark, sink);
         o.result = r ? "RESULT " + r->Str() : "UNCHANGED";
     } catch (const Exception& e) {
         o.result = std::string(e.ClassName()) + ": " + e.Message();
@@ -32,13 +33,7 @@ Outcome Recalc(const CoilTexts& texts) {
     return o;
 }
 
-class RecalculateTextsTest : public ::testing::Test {
-protected:
-    void SetUp() override { DecimalMark = '.'; }
-    void TearDown() override { DecimalMark = '.'; }
-};
-
-TEST_F(RecalculateTextsTest, WritesTheCompleteRecalculations) {
+TEST(RecalculateTextsTest, WritesTheCompleteRecalculations) {
     const struct {
         CoilTexts in;
         const char* text;
@@ -68,7 +63,7 @@ TEST_F(RecalculateTextsTest, WritesTheCompleteRecalculations) {
     }
 }
 
-TEST_F(RecalculateTextsTest, MatchesUnitTextsByteForByte) {
+TEST(RecalculateTextsTest, MatchesUnitTextsByteForByte) {
     // Anything but "mm" and "cm" is metres; anything but nH, uH, mH is henries.
     const std::string metres = Recalc({"1", "1", "m", "1", "m", "H"}).result;
     for (const char* unit : {"m", "MM", " cm", "cm ", "Cm", "", "mm\r", "inch"})
@@ -79,7 +74,7 @@ TEST_F(RecalculateTextsTest, MatchesUnitTextsByteForByte) {
     EXPECT_EQ(Recalc({"10", "1", "cm", "0.01", "m", "uH"}).result, "RESULT 0.679445970968746");
 }
 
-TEST_F(RecalculateTextsTest, StopsSilentlyOnAnEmptyOrZeroField) {
+TEST(RecalculateTextsTest, StopsSilentlyOnAnEmptyOrZeroField) {
     for (const CoilTexts& in : {
              CoilTexts{"", "", "cm", "", "cm", "uH"},
              CoilTexts{"10", "", "cm", "", "cm", "uH"},
@@ -96,7 +91,7 @@ TEST_F(RecalculateTextsTest, StopsSilentlyOnAnEmptyOrZeroField) {
     }
 }
 
-TEST_F(RecalculateTextsTest, RaisesForTheFirstFieldThatIsNoNumber) {
+TEST(RecalculateTextsTest, RaisesForTheFirstFieldThatIsNoNumber) {
     const struct {
         CoilTexts in;
         const char* outcome;
@@ -125,7 +120,7 @@ TEST_F(RecalculateTextsTest, RaisesForTheFirstFieldThatIsNoNumber) {
     }
 }
 
-TEST_F(RecalculateTextsTest, ReportsMathErrorsBeforeTheResultOrTheFault) {
+TEST(RecalculateTextsTest, ReportsMathErrorsBeforeTheResultOrTheFault) {
     const std::string pow = "pow: OVERFLOW error";
     const struct {
         CoilTexts in;
@@ -149,12 +144,20 @@ TEST_F(RecalculateTextsTest, ReportsMathErrorsBeforeTheResultOrTheFault) {
     }
 }
 
-TEST_F(RecalculateTextsTest, FollowsTheDecimalComma) {
-    DecimalMark = ',';
-    EXPECT_EQ(Recalc({"25", "0,5", "cm", "3", "cm", "uH"}).result, "RESULT 0,479459004620822");
-    EXPECT_EQ(Recalc({"10", "1", "cm", "1", "cm", "H"}).result, "RESULT 6,79445970968746E-7");
-    EXPECT_EQ(Recalc({"25", "0.5", "cm", "3", "cm", "uH"}).result,
+TEST(RecalculateTextsTest, ReadsAndWritesWithTheMarkGiven) {
+    EXPECT_EQ(Recalc({"25", "0,5", "cm", "3", "cm", "uH"}, ',').result, "RESULT 0,479459004620822");
+    EXPECT_EQ(Recalc({"10", "1", "cm", "1", "cm", "H"}, ',').result, "RESULT 6,79445970968746E-7");
+    EXPECT_EQ(Recalc({"25", "0.5", "cm", "3", "cm", "uH"}, ',').result,
               "EConvertError: '0.5' is not a valid floating point value");
+    // A call with one mark leaves nothing behind for the next with the other.
+    EXPECT_EQ(Recalc({"25", "0.5", "cm", "3", "cm", "uH"}, '.').result, "RESULT 0.479459004620822");
+    EXPECT_EQ(Recalc({"25", "0,5", "cm", "3", "cm", "uH"}, '.').result,
+              "EConvertError: '0,5' is not a valid floating point value");
+    // The same digits with either mark.
+    std::string withComma = Recalc({"12.5", "8", "mm", "1.5", "cm", "nH"}, '.').result;
+    ASSERT_EQ(withComma.rfind("RESULT ", 0), 0u) << withComma;
+    std::replace(withComma.begin(), withComma.end(), '.', ',');
+    EXPECT_EQ(Recalc({"12,5", "8", "mm", "1,5", "cm", "nH"}, ',').result, withComma);
 }
 
 #if defined(__x86_64__)
@@ -179,7 +182,7 @@ Outcome RecalcUnder(unsigned caller, const CoilTexts& texts, unsigned& after) {
     const unsigned saved = Mxcsr();
     SetMxcsr(caller);
     try {
-        result = RecalculateTexts(texts, sink);
+        result = RecalculateTexts(texts, '.', sink);
     } catch (const Exception& e) {
         raised = true;
         after = Mxcsr();
@@ -199,7 +202,7 @@ Outcome RecalcUnder(unsigned caller, const CoilTexts& texts, unsigned& after) {
 // A caller with SSE traps unmasked, denormals-are-zero, flush-to-zero or
 // another rounding gets the default caller's outcomes, no signal, and its
 // register back.
-TEST_F(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersSseSettings) {
+TEST(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersSseSettings) {
     const CoilTexts coils[] = {
         {"5", "5", "cm", "1", "cm", "uH"},  // short coil: the logarithm's denormal compare
         {"100", "1", "cm", "10", "cm", "uH"},
