@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -234,6 +235,102 @@ TEST(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersSseSettings) {
                 const unsigned want = caller == (caller | 0x1F80) ? (after & 0x3F) | caller : caller;
                 EXPECT_EQ(after, want) << std::hex << "MXCSR 0x" << caller << " came back as 0x" << after;
             }
+}
+
+#elif defined(__aarch64__)
+// The floating-point control register (FPCR): aarch64 only.
+
+std::uint64_t Fpcr() {
+    std::uint64_t v;
+    __asm__ __volatile__("mrs %0, fpcr" : "=r"(v));
+    return v;
+}
+
+void SetFpcr(std::uint64_t v) { __asm__ __volatile__("msr fpcr, %0" : : "r"(v) : "memory"); }
+
+constexpr std::uint64_t kFz = std::uint64_t{1} << 24, kDn = std::uint64_t{1} << 25;
+constexpr std::uint64_t kRoundUp = std::uint64_t{1} << 22, kRoundDown = std::uint64_t{2} << 22,
+                        kTowardZero = std::uint64_t{3} << 22;
+constexpr std::uint64_t kTrapEnables = 0x9F00;  // IOE DZE OFE UFE IXE, IDE
+
+// The recalculation run with the caller's FPCR set to `caller`; nothing else
+// runs under that setting. `set` is the value the unit took (trap enables
+// read as zero where the unit cannot trap), `after` the value on return.
+Outcome RecalcUnder(std::uint64_t caller, const CoilTexts& texts, std::uint64_t& set, std::uint64_t& after) {
+    Outcome o;
+    const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
+    std::optional<NumberText> result;
+    bool raised = false;
+    std::string errorText;
+    const std::uint64_t saved = Fpcr();
+    SetFpcr(caller);
+    set = Fpcr();
+    try {
+        result = RecalculateTexts(texts, '.', sink);
+    } catch (const Exception& e) {
+        raised = true;
+        after = Fpcr();
+        SetFpcr(saved);
+        errorText = std::string(e.ClassName()) + ": " + e.Message();
+    }
+    if (!raised) {
+        after = Fpcr();
+        SetFpcr(saved);
+        o.result = result ? "RESULT " + result->Str() : "UNCHANGED";
+    } else {
+        o.result = errorText;
+    }
+    return o;
+}
+
+// Whether a denormal double compares equal to zero under `fpcr`: true when the
+// unit flushes it, as the hardware does (and an emulator must) with FZ set.
+bool FlushesDenormals(std::uint64_t fpcr) {
+    volatile double denormal = 1e-310;
+    const std::uint64_t saved = Fpcr();
+    SetFpcr(fpcr);
+    volatile bool flushed = denormal == 0.0;  // stored before the register goes back
+    SetFpcr(saved);
+    return flushed;
+}
+
+// A caller with flush-to-zero, default NaN, another rounding or the trap
+// enables set gets the default caller's outcomes and its register back.
+TEST(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersFpcr) {
+    // Without this the table below could not tell a guarded caller from an
+    // unguarded one.
+    ASSERT_TRUE(FlushesDenormals(kFz)) << "the unit ignores FZ";
+    ASSERT_FALSE(FlushesDenormals(0));
+    const CoilTexts coils[] = {
+        {"5", "5", "cm", "1", "cm", "uH"},  // short coil: the logarithm's denormal compare
+        {"100", "1", "cm", "10", "cm", "uH"},
+        {"10", "1", "cm", "1", "cm", "uH"},
+        {"12.5", "8", "mm", "1.5", "cm", "nH"},
+        {"10", "1E-310", "m", "1", "m", "H"},  // denormal diameter
+        {"1E-310", "1", "m", "1", "m", "H"},   // denormal turns
+        {"10", "1", "m", "3E-320", "m", "H"},  // denormal length
+        {"10", "2E-308", "m", "1E-308", "m", "H"},
+        {"3", "2.5E-308", "mm", "1", "m", "H"},  // a denormal after the unit factor
+        {"10", "5", "cm", "-1", "cm", "uH"},
+        {"1E155", "1", "m", "1", "m", "H"},
+        {"1", "1E-100", "m", "-1E-20", "m", "H"},
+        {"1", "1", "m", "5E-324", "mm", "H"},
+        {"1E153", "1", "m", "1", "m", "nH"},
+        {"7", "0.47", "m", "0.3", "m", "mH"},
+    };
+    std::vector<Outcome> expected;
+    for (const auto& c : coils) expected.push_back(Recalc(c));
+    for (const std::uint64_t caller : {kFz, kFz | kTowardZero, kFz | kRoundUp, kFz | kDn | kRoundDown, kTowardZero,
+                                       kRoundUp, kDn, kTrapEnables | kFz | kTowardZero})
+        for (std::size_t i = 0; i < std::size(coils); ++i) {
+            std::uint64_t set = 0, after = 0;
+            const Outcome o = RecalcUnder(caller, coils[i], set, after);
+            ASSERT_EQ(set & (kFz | kDn | kTowardZero), caller & (kFz | kDn | kTowardZero))
+                << std::hex << "FPCR 0x" << caller << " was taken as 0x" << set;
+            EXPECT_EQ(o.result, expected[i].result) << std::hex << "FPCR 0x" << caller << " case " << std::dec << i;
+            EXPECT_EQ(o.reports, expected[i].reports) << std::hex << "FPCR 0x" << caller << " case " << std::dec << i;
+            EXPECT_EQ(after, set) << std::hex << "FPCR 0x" << set << " came back as 0x" << after;
+        }
 }
 
 #endif
