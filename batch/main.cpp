@@ -129,7 +129,11 @@ bool SplitFields(std::string_view line, std::string_view (&fields)[kFields], std
 
 class Processor {
 public:
-    Processor() : sink_([this](const std::string& text) { out_.Line("MATH", text); }) { held_.reserve(kChunk); }
+    // Reads and writes numbers with `decimalMark`.
+    explicit Processor(char decimalMark)
+        : mark_(decimalMark), sink_([this](const std::string& text) { out_.Line("MATH", text); }) {
+        held_.reserve(kChunk);
+    }
 
     // One line without its LF. Returns false when the line was malformed.
     bool Case(std::string_view line, const char* file, unsigned long long lineNumber) {
@@ -143,7 +147,7 @@ public:
         if (!SplitFields(line, f, count))
             return Bad("expected 6 tab-separated fields, found " + std::to_string(count), file, lineNumber);
         try {
-            const auto result = trelvana::RecalculateTexts({f[0], f[1], f[2], f[3], f[4], f[5]}, sink_);
+            const auto result = trelvana::RecalculateTexts({f[0], f[1], f[2], f[3], f[4], f[5]}, mark_, sink_);
             if (result) {
                 out_.Line("RESULT", result->View());
             } else {
@@ -227,6 +231,7 @@ private:
     }
 
     Output out_;
+    const char mark_;
     trelvana::mathlib::ReportSink sink_;
     std::string held_;  // the start of a line that the read buffer cut
 };
@@ -234,7 +239,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    trelvana::DecimalMark = trelvana::DecimalMarkFromUserLocale();
+    char decimalMark = trelvana::DecimalMarkFromUserLocale();
     std::vector<const char*> files;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -274,7 +279,7 @@ int main(int argc, char** argv) {
                              static_cast<int>(mark.size()), mark.data());
                 return 2;
             }
-            trelvana::DecimalMark = mark[0];
+            decimalMark = mark[0];
         } else {
             std::fprintf(stderr, "trelvana-batch: unknown option '%s'\nTry 'trelvana-batch --help'.\n", argv[i]);
             return 2;
@@ -282,7 +287,7 @@ int main(int argc, char** argv) {
     }
     if (files.empty()) files.push_back("-");
 
-    Processor processor;
+    Processor processor(decimalMark);
     bool allGood = true;
     bool ioError = false;
     for (const char* file : files) {

@@ -23,10 +23,9 @@ const std::vector<long double> kValues = {0.679445970968746L, 9.46304234245356L,
 const char* const kTexts[] = {"12.5", "0.47", "1.5E-3", "1000"};
 
 void BM_NumberToText(benchmark::State& state) {
-    trelvana::DecimalMark = '.';
     std::size_t i = 0;
     for (auto _ : state) {
-        auto text = trelvana::NumberToText(kValues[i++ % kValues.size()]);
+        auto text = trelvana::NumberToText(kValues[i++ % kValues.size()], '.');
         benchmark::DoNotOptimize(text);
     }
 }
@@ -45,9 +44,8 @@ void BM_Snprintf15Lg(benchmark::State& state) {
 BENCHMARK(BM_Snprintf15Lg);
 
 void BM_NumberFromText(benchmark::State& state) {
-    trelvana::DecimalMark = '.';
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(trelvana::NumberFromText(kTexts[i++ & 3]));
+    for (auto _ : state) benchmark::DoNotOptimize(trelvana::NumberFromText(kTexts[i++ & 3], '.'));
 }
 BENCHMARK(BM_NumberFromText);
 
@@ -58,7 +56,6 @@ void BM_Strtold(benchmark::State& state) {
 BENCHMARK(BM_Strtold);
 
 void BM_RecalculateTexts(benchmark::State& state) {
-    trelvana::DecimalMark = '.';
     const trelvana::CoilTexts coils[] = {
         {"10", "1", "cm", "1", "cm", "uH"},   {"100", "1", "cm", "10", "cm", "uH"},
         {"20", "2", "cm", "4", "cm", "uH"},   {"25", "0.5", "cm", "3", "cm", "uH"},
@@ -68,7 +65,7 @@ void BM_RecalculateTexts(benchmark::State& state) {
     const trelvana::mathlib::ReportSink sink = [](const std::string&) {};
     std::size_t i = 0;
     for (auto _ : state) {
-        auto text = trelvana::RecalculateTexts(coils[i++ & 7], sink);
+        auto text = trelvana::RecalculateTexts(coils[i++ & 7], '.', sink);
         benchmark::DoNotOptimize(text);
     }
 }
@@ -78,7 +75,6 @@ BENCHMARK(BM_RecalculateTexts);
 // zero and denormals-are-zero on, as some audio and game code runs): the
 // scope loads the core's settings and puts the caller's back each time.
 void BM_RecalculateTextsFtzDazCaller(benchmark::State& state) {
-    trelvana::DecimalMark = '.';
     const trelvana::CoilTexts coils[] = {
         {"10", "1", "cm", "1", "cm", "uH"},   {"100", "1", "cm", "10", "cm", "uH"},
         {"20", "2", "cm", "4", "cm", "uH"},   {"25", "0.5", "cm", "3", "cm", "uH"},
@@ -92,7 +88,7 @@ void BM_RecalculateTextsFtzDazCaller(benchmark::State& state) {
     __asm__ __volatile__("ldmxcsr %0" : : "m"(caller));
     std::size_t i = 0;
     for (auto _ : state) {
-        auto text = trelvana::RecalculateTexts(coils[i++ & 7], sink);
+        auto text = trelvana::RecalculateTexts(coils[i++ & 7], '.', sink);
         benchmark::DoNotOptimize(text);
     }
     __asm__ __volatile__("ldmxcsr %0" : : "m"(saved));

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    trelvana::DecimalMark = (data[0] & 1) ? ',' : '.';
+    const char mark = (data[0] & 1) ? ',' : '.';
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     std::string_view f[6];
     for (auto& field : f) {
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++reports;
     };
     try {
-        const auto result = trelvana::RecalculateTexts({f[0], f[1], f[2], f[3], f[4], f[5]}, sink);
+        const auto result = trelvana::RecalculateTexts({f[0], f[1], f[2], f[3], f[4], f[5]}, mark, sink);
         if (result && result->View().empty()) std::abort();
     } catch (const trelvana::Exception& e) {
         if (e.Message().empty()) std::abort();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstdint>
 #include <functional>
 #if !TRELVANA_SOFT_EXTENDED
 #include <fpu_control.h>
@@ -245,6 +246,68 @@ TEST(Scope, KeepsSseFlagsStickyForAMaskedCallerAndExactForAnUnmaskedOne) {
         const unsigned want = (caller & 0x1F80) == 0x1F80 ? caller | 0x20 : caller;  // PE kept or dropped
         EXPECT_EQ(after, want) << std::hex << "0x" << after << " want 0x" << want;
     }
+}
+
+#endif
+
+#if TRELVANA_SOFT_EXTENDED && defined(__aarch64__)
+
+std::uint64_t Fpcr() {
+    std::uint64_t v;
+    __asm__ __volatile__("mrs %0, fpcr" : "=r"(v));
+    return v;
+}
+
+void SetFpcr(std::uint64_t v) { __asm__ __volatile__("msr fpcr, %0" : : "r"(v) : "memory"); }
+
+// RMode (bits 22-23), FZ (24), DN (25), the trap enables (8-12, 15).
+constexpr std::uint64_t kFpcrSettings = 0x03C09F00;
+constexpr std::uint64_t kFz = std::uint64_t{1} << 24, kDn = std::uint64_t{1} << 25,
+                        kTowardZero = std::uint64_t{3} << 22, kAhp = std::uint64_t{1} << 26;
+
+TEST(Scope, ComputesWithTheFpcrDefaultsWhateverTheCallerSet) {
+    // Flush-to-zero, default NaN and rounding toward zero would each change
+    // an outcome; the alternative half-precision bit is no business of ours.
+    const std::uint64_t saved = Fpcr();
+    SetFpcr(kFz | kDn | kTowardZero | kAhp);
+    const std::uint64_t caller = Fpcr();
+    std::uint64_t inside, afterNested;
+    volatile double sum, quotient;  // stored inside the scope
+    {
+        fp::Scope scope;
+        inside = Fpcr();
+        {
+            fp::Scope nested;
+        }
+        afterNested = Fpcr();
+        volatile double tiny = 0x1p-1060, zero = 0, one = 1, ten = 10;
+        sum = tiny + zero;       // a denormal operand: no flush
+        quotient = one / ten;    // rounded to nearest, not toward zero
+    }
+    const std::uint64_t after = Fpcr();
+    SetFpcr(saved);
+    EXPECT_EQ(caller & (kFz | kDn | kTowardZero), kFz | kDn | kTowardZero) << std::hex << "0x" << caller;
+    EXPECT_EQ(inside & kFpcrSettings, 0u) << std::hex << "0x" << inside;
+    EXPECT_EQ(inside & ~kFpcrSettings, caller & ~kFpcrSettings) << std::hex << "0x" << inside;
+    EXPECT_EQ(afterNested, inside) << std::hex << "0x" << afterNested;
+    EXPECT_EQ(after, caller) << std::hex << "0x" << after << " want 0x" << caller;
+    EXPECT_TRUE(SameBits(sum, 0x1p-1060));
+    EXPECT_TRUE(SameBits(quotient, 0x1.999999999999ap-4));  // toward zero: 0x1.9999999999999p-4
+}
+
+TEST(Scope, RestoresTheCallersFpcrWhenAnErrorLeaves) {
+    const std::uint64_t saved = Fpcr();
+    SetFpcr(kFz | kTowardZero);
+    const std::uint64_t caller = Fpcr();
+    EXPECT_THROW(
+        {
+            fp::Scope scope;
+            fp::RaiseZeroDivide();
+        },
+        EZeroDivide);
+    const std::uint64_t after = Fpcr();
+    SetFpcr(saved);
+    EXPECT_EQ(after, caller) << std::hex << "0x" << after << " want 0x" << caller;
 }
 
 #endif

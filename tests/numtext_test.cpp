@@ -21,18 +21,10 @@ namespace {
 
 using testing::SameBits;
 
-// Every test states its decimal mark; nothing depends on the machine's locale.
-class WithMark : public ::testing::Test {
-protected:
-    void SetUp() override { DecimalMark = '.'; }
-    void TearDown() override { DecimalMark = '.'; }
-};
-
+// Every call states its decimal mark; nothing depends on the machine's locale.
 long double Strtold(const char* text) { return std::strtold(text, nullptr); }
 
-class NumberFromTextTest : public WithMark {};
-
-TEST_F(NumberFromTextTest, ReadsTheGrammarWithAFullStop) {
+TEST(NumberFromTextTest, ReadsTheGrammarWithAFullStop) {
     const struct {
         const char* text;
         long double value;
@@ -65,26 +57,26 @@ TEST_F(NumberFromTextTest, ReadsTheGrammarWithAFullStop) {
         {"1234567890.1234567890", Strtold("1234567890.123456789")},
         {"-12345678901234567890e-10", -Strtold("1234567890.123456789")},
     };
-    for (const auto& c : cases) EXPECT_TRUE(SameBits(NumberFromText(c.text), c.value)) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_TRUE(SameBits(NumberFromText(c.text, '.'), c.value)) << '"' << c.text << '"';
 }
 
-TEST_F(NumberFromTextTest, AccumulatesEveryDigitInExtendedPrecision) {
+TEST(NumberFromTextTest, AccumulatesEveryDigitInExtendedPrecision) {
     // 30 digits: past 2^64 each v*10 + d rounds to 64 bits, ties to even.
-    const fp::Real v = NumberFromText("123456789012345678901234567890");
+    const fp::Real v = NumberFromText("123456789012345678901234567890", '.');
     EXPECT_NEAR(static_cast<double>(v / 1e29L), 1.2345678901234568, 1e-16);
     // 2^64 + 1 ties to the even 2^64; 2^64 - 1 is exact; 2^64 + 3 ties up to 2^64 + 4.
-    EXPECT_TRUE(SameBits(NumberFromText("18446744073709551617"), 0x1p64L));
-    EXPECT_TRUE(SameBits(NumberFromText("18446744073709551615"), testing::FromBits(0x403E, ~0ull)));
-    EXPECT_TRUE(SameBits(NumberFromText("18446744073709551619"), 0x1p64L + 4));
+    EXPECT_TRUE(SameBits(NumberFromText("18446744073709551617", '.'), 0x1p64L));
+    EXPECT_TRUE(SameBits(NumberFromText("18446744073709551615", '.'), testing::FromBits(0x403E, ~0ull)));
+    EXPECT_TRUE(SameBits(NumberFromText("18446744073709551619", '.'), 0x1p64L + 4));
 }
 
-TEST_F(NumberFromTextTest, ScalesByTheTableOfPowersOfTen) {
+TEST(NumberFromTextTest, ScalesByTheTableOfPowersOfTen) {
     // Each factor of the table is the extended value nearest its power of ten.
     for (int n : {1, 27, 28, 31, 32, 64, 320, 480, 512, 1024, 4608}) {
         char text[16];
         std::snprintf(text, sizeof text, "1E%d", n);
         EXPECT_TRUE(SameBits(ScaleByPowerOf10(1, n), Strtold(text))) << text;
-        EXPECT_TRUE(SameBits(NumberFromText(text), Strtold(text))) << text;
+        EXPECT_TRUE(SameBits(NumberFromText(text, '.'), Strtold(text))) << text;
     }
     // A composite scale multiplies factor by factor, each step rounded.
     const fp::Real v = 3, a = Strtold("1e3"), b = Strtold("1e320"), c = Strtold("1e4608");
@@ -96,7 +88,7 @@ TEST_F(NumberFromTextTest, ScalesByTheTableOfPowersOfTen) {
 // Every entry of the three tables, in both directions: multiplied in, it is
 // the extended value nearest its power of ten; divided by, it gives 1 over
 // that value with one rounding.
-TEST_F(NumberFromTextTest, EveryPowerOfTenTableEntryIsTheNearestExtendedValue) {
+TEST(NumberFromTextTest, EveryPowerOfTenTableEntryIsTheNearestExtendedValue) {
     std::vector<int> powers;
     for (int n = 0; n < 32; ++n) powers.push_back(n);
     for (int i = 1; i < 16; ++i) powers.push_back(32 * i);
@@ -107,15 +99,15 @@ TEST_F(NumberFromTextTest, EveryPowerOfTenTableEntryIsTheNearestExtendedValue) {
         const fp::Real nearest = Strtold(text);
         const fp::Real inverse = fp::Real(1) / nearest;
         EXPECT_TRUE(SameBits(ScaleByPowerOf10(1, n), nearest)) << text;
-        EXPECT_TRUE(SameBits(NumberFromText(text), nearest)) << text;
+        EXPECT_TRUE(SameBits(NumberFromText(text, '.'), nearest)) << text;
         if (n == 0) continue;
         EXPECT_TRUE(SameBits(ScaleByPowerOf10(1, -n), inverse)) << "1E-" << n;
         std::snprintf(text, sizeof text, "1E-%d", n);
-        EXPECT_TRUE(SameBits(NumberFromText(text), inverse)) << text;
+        EXPECT_TRUE(SameBits(NumberFromText(text, '.'), inverse)) << text;
     }
 }
 
-TEST_F(NumberFromTextTest, RejectsWhatIsNoNumberWithTheTextAsTyped) {
+TEST(NumberFromTextTest, RejectsWhatIsNoNumberWithTheTextAsTyped) {
     const char* cases[] = {
         "",       "   ",    "-",      "+",     "+-1",    "- 1",   "1 000", "1,000",  "0x10",   "INF",
         "NAN",    "E5",     "e",      "1.5e2.3", "\t1",   "1\t",   "1 E5",  "1E 5",   "1E5000", "1.2E4932",
@@ -123,7 +115,7 @@ TEST_F(NumberFromTextTest, RejectsWhatIsNoNumberWithTheTextAsTyped) {
     };
     for (const char* text : cases) {
         try {
-            NumberFromText(text);
+            NumberFromText(text, '.');
             ADD_FAILURE() << '"' << text << "\" was read as a number";
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.Message(), std::string("'") + text + "' is not a valid floating point value");
@@ -131,27 +123,26 @@ TEST_F(NumberFromTextTest, RejectsWhatIsNoNumberWithTheTextAsTyped) {
     }
 }
 
-TEST_F(NumberFromTextTest, OverflowOfALongDigitStringIsAConversionError) {
+TEST(NumberFromTextTest, OverflowOfALongDigitStringIsAConversionError) {
     const std::string digits(5000, '9');
-    EXPECT_THROW(NumberFromText(digits), EConvertError);
-    EXPECT_TRUE(SameBits(NumberFromText("0." + std::string(6000, '0') + "1"), 0.0L));
+    EXPECT_THROW(NumberFromText(digits, '.'), EConvertError);
+    EXPECT_TRUE(SameBits(NumberFromText("0." + std::string(6000, '0') + "1", '.'), 0.0L));
     const std::string longText = "  " + std::string(100000, '1') + "x";
     try {
-        NumberFromText(longText);
+        NumberFromText(longText, '.');
         ADD_FAILURE();
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message().size(), longText.size() + 38);  // nothing cut
     }
 }
 
-TEST_F(NumberFromTextTest, ReadsTheDecimalCommaOfTheLocale) {
-    DecimalMark = ',';
-    EXPECT_TRUE(SameBits(NumberFromText("12,5"), 12.5L));
-    EXPECT_TRUE(SameBits(NumberFromText(","), 0.0L));
-    EXPECT_TRUE(SameBits(NumberFromText("-1,5E3"), -1500.0L));
+TEST(NumberFromTextTest, ReadsTheDecimalComma) {
+    EXPECT_TRUE(SameBits(NumberFromText("12,5", ','), 12.5L));
+    EXPECT_TRUE(SameBits(NumberFromText(",", ','), 0.0L));
+    EXPECT_TRUE(SameBits(NumberFromText("-1,5E3", ','), -1500.0L));
     for (const char* text : {"12.5", "1.000", "1,2,3"}) {
         try {
-            NumberFromText(text);
+            NumberFromText(text, ',');
             ADD_FAILURE() << text;
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.Message(), std::string("'") + text + "' is not a valid floating point value");
@@ -159,9 +150,7 @@ TEST_F(NumberFromTextTest, ReadsTheDecimalCommaOfTheLocale) {
     }
 }
 
-class NumberToTextTest : public WithMark {};
-
-TEST_F(NumberToTextTest, WritesFifteenSignificantDigitsInTheGeneralFormat) {
+TEST(NumberToTextTest, WritesFifteenSignificantDigitsInTheGeneralFormat) {
     const struct {
         double value;
         const char* text;
@@ -208,40 +197,40 @@ TEST_F(NumberToTextTest, WritesFifteenSignificantDigitsInTheGeneralFormat) {
         {1e-264, "1E-264"},
         {0x1p-877, "9.9241610332961E-265"},
     };
-    for (const auto& c : cases) EXPECT_EQ(NumberToText(c.value), c.text) << testing::Describe(c.value);
+    for (const auto& c : cases) EXPECT_EQ(NumberToText(c.value, '.'), c.text) << testing::Describe(c.value);
 }
 
-TEST_F(NumberToTextTest, WritesTheExtendedRangeAndBelowItsNormalsZero) {
-    EXPECT_EQ(NumberToText(Strtold("1e500")), "1E500");
+TEST(NumberToTextTest, WritesTheExtendedRangeAndBelowItsNormalsZero) {
+    EXPECT_EQ(NumberToText(Strtold("1e500"), '.'), "1E500");
     // The extended format's limits, from their bits.
-    EXPECT_EQ(NumberToText(testing::FromBits(0xFFFE, ~0ull)), "-1.18973149535723E4932");            // -max
-    EXPECT_EQ(NumberToText(testing::FromBits(0x0001, 0x8000000000000000ull)), "3.36210314311209E-4932");  // min normal
-    EXPECT_EQ(NumberToText(testing::FromBits(0x0000, 0x4000000000000000ull)), "0");  // min normal / 2
-    EXPECT_EQ(NumberToText(testing::FromBits(0x8000, 1)), "0");                     // -smallest denormal
+    EXPECT_EQ(NumberToText(testing::FromBits(0xFFFE, ~0ull), '.'), "-1.18973149535723E4932");            // -max
+    EXPECT_EQ(NumberToText(testing::FromBits(0x0001, 0x8000000000000000ull), '.'), "3.36210314311209E-4932");  // min normal
+    EXPECT_EQ(NumberToText(testing::FromBits(0x0000, 0x4000000000000000ull), '.'), "0");  // min normal / 2
+    EXPECT_EQ(NumberToText(testing::FromBits(0x8000, 1), '.'), "0");                     // -smallest denormal
 }
 
-// The conversions with the mark given ignore the process's mark entirely.
-TEST(NumberTextWithMark, UsesTheMarkGivenNotTheProcesssMark) {
-    const char saved = DecimalMark;
-    for (const char processMark : {'.', ','}) {
-        DecimalMark = processMark;
-        EXPECT_TRUE(SameBits(NumberFromText("1,5", ','), 1.5L)) << processMark;
-        EXPECT_TRUE(SameBits(NumberFromText("-2.25E1", '.'), -22.5L)) << processMark;
-        EXPECT_THROW(NumberFromText("1.5", ','), EConvertError) << processMark;
-        EXPECT_THROW(NumberFromText("1,5", '.'), EConvertError) << processMark;
-        EXPECT_EQ(NumberToText(12.5, ','), "12,5") << processMark;
-        EXPECT_EQ(NumberToText(-1.5e-7, ','), "-1,5E-7") << processMark;
-        EXPECT_EQ(NumberToText(0.00012345, '.'), "0.00012345") << processMark;
+// Each call reads and writes with its own mark alone: a call with one mark
+// leaves nothing behind for the next call with the other.
+TEST(NumberTextWithMark, EachCallUsesItsOwnMark) {
+    for (const char before : {'.', ','}) {
+        (void)NumberToText(1.25, before);
+        (void)NumberFromText(before == ',' ? "2,5" : "2.5", before);
+        EXPECT_TRUE(SameBits(NumberFromText("1,5", ','), 1.5L)) << before;
+        EXPECT_TRUE(SameBits(NumberFromText("-2.25E1", '.'), -22.5L)) << before;
+        EXPECT_THROW(NumberFromText("1.5", ','), EConvertError) << before;
+        EXPECT_THROW(NumberFromText("1,5", '.'), EConvertError) << before;
+        EXPECT_EQ(NumberToText(12.5, ','), "12,5") << before;
+        EXPECT_EQ(NumberToText(-1.5e-7, ','), "-1,5E-7") << before;
+        EXPECT_EQ(NumberToText(0.00012345, '.'), "0.00012345") << before;
+        EXPECT_EQ(NumberToText(NumberFromText("0,5", ','), '.'), "0.5") << before;
     }
-    DecimalMark = saved;
 }
 
-TEST_F(NumberToTextTest, WritesTheDecimalCommaOfTheLocale) {
-    DecimalMark = ',';
-    EXPECT_EQ(NumberToText(12.5), "12,5");
-    EXPECT_EQ(NumberToText(1.5e20), "1,5E20");
-    EXPECT_EQ(NumberToText(0.00012345), "0,00012345");
-    EXPECT_EQ(NumberToText(-1.5e-7), "-1,5E-7");
+TEST(NumberToTextTest, WritesTheDecimalComma) {
+    EXPECT_EQ(NumberToText(12.5, ','), "12,5");
+    EXPECT_EQ(NumberToText(1.5e20, ','), "1,5E20");
+    EXPECT_EQ(NumberToText(0.00012345, ','), "0,00012345");
+    EXPECT_EQ(NumberToText(-1.5e-7, ','), "-1,5E-7");
 }
 
 // Significant digits of a written number: those of its mantissa, leading zeros aside.
@@ -256,22 +245,21 @@ int SignificantDigits(const std::string& text) {
     return count;
 }
 
-TEST_F(NumberToTextTest, RoundTripsRandomDoubles) {
+TEST(NumberToTextTest, RoundTripsRandomDoubles) {
     const unsigned seed = 20261216;
     std::printf("random doubles from seed %u\n", seed);
     std::mt19937_64 rng(seed);
     for (char mark : {'.', ','}) {
-        DecimalMark = mark;
         for (int i = 0; i < 100000; ++i) {
             double v;
             const std::uint64_t bits = rng();
             std::memcpy(&v, &bits, sizeof v);
             if (!std::isfinite(v)) continue;
-            const std::string text = NumberToText(v).Str();
+            const std::string text = NumberToText(v, mark).Str();
             ASSERT_LE(SignificantDigits(text), 15) << text;
             ASSERT_NE(text.find_first_of("123456789"), std::string::npos) << testing::Describe(v);
-            const fp::Real back = NumberFromText(text);
-            ASSERT_EQ(NumberToText(back), text) << testing::Describe(v);
+            const fp::Real back = NumberFromText(text, mark);
+            ASSERT_EQ(NumberToText(back, mark), text) << testing::Describe(v);
             if (v != 0) {
                 ASSERT_LE(fp::Abs(back / v - 1), 5.000001e-15L) << text << " for " << testing::Describe(v);
             }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -20,11 +22,11 @@ struct Outcome {
     std::string result;  // "UNCHANGED", "RESULT <text>" or "<class>: <message>"
 };
 
-Outcome Recalc(const CoilTexts& texts) {
+Outcome Recalc(const CoilTexts& texts, char mark = '.') {
     Outcome o;
     const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
     try {
-        const auto r = RecalculateTexts(texts, sink);
+        const auto r = RecalculateTexts(texts, mark, sink);
         o.result = r ? "RESULT " + r->Str() : "UNCHANGED";
     } catch (const Exception& e) {
         o.result = std::string(e.ClassName()) + ": " + e.Message();
@@ -32,13 +34,7 @@ Outcome Recalc(const CoilTexts& texts) {
     return o;
 }
 
-class RecalculateTextsTest : public ::testing::Test {
-protected:
-    void SetUp() override { DecimalMark = '.'; }
-    void TearDown() override { DecimalMark = '.'; }
-};
-
-TEST_F(RecalculateTextsTest, WritesTheCompleteRecalculations) {
+TEST(RecalculateTextsTest, WritesTheCompleteRecalculations) {
     const struct {
         CoilTexts in;
         const char* text;
@@ -68,7 +64,7 @@ TEST_F(RecalculateTextsTest, WritesTheCompleteRecalculations) {
     }
 }
 
-TEST_F(RecalculateTextsTest, MatchesUnitTextsByteForByte) {
+TEST(RecalculateTextsTest, MatchesUnitTextsByteForByte) {
     // Anything but "mm" and "cm" is metres; anything but nH, uH, mH is henries.
     const std::string metres = Recalc({"1", "1", "m", "1", "m", "H"}).result;
     for (const char* unit : {"m", "MM", " cm", "cm ", "Cm", "", "mm\r", "inch"})
@@ -79,7 +75,7 @@ TEST_F(RecalculateTextsTest, MatchesUnitTextsByteForByte) {
     EXPECT_EQ(Recalc({"10", "1", "cm", "0.01", "m", "uH"}).result, "RESULT 0.679445970968746");
 }
 
-TEST_F(RecalculateTextsTest, StopsSilentlyOnAnEmptyOrZeroField) {
+TEST(RecalculateTextsTest, StopsSilentlyOnAnEmptyOrZeroField) {
     for (const CoilTexts& in : {
              CoilTexts{"", "", "cm", "", "cm", "uH"},
              CoilTexts{"10", "", "cm", "", "cm", "uH"},
@@ -96,7 +92,7 @@ TEST_F(RecalculateTextsTest, StopsSilentlyOnAnEmptyOrZeroField) {
     }
 }
 
-TEST_F(RecalculateTextsTest, RaisesForTheFirstFieldThatIsNoNumber) {
+TEST(RecalculateTextsTest, RaisesForTheFirstFieldThatIsNoNumber) {
     const struct {
         CoilTexts in;
         const char* outcome;
@@ -125,7 +121,7 @@ TEST_F(RecalculateTextsTest, RaisesForTheFirstFieldThatIsNoNumber) {
     }
 }
 
-TEST_F(RecalculateTextsTest, ReportsMathErrorsBeforeTheResultOrTheFault) {
+TEST(RecalculateTextsTest, ReportsMathErrorsBeforeTheResultOrTheFault) {
     const std::string pow = "pow: OVERFLOW error";
     const struct {
         CoilTexts in;
@@ -149,12 +145,20 @@ TEST_F(RecalculateTextsTest, ReportsMathErrorsBeforeTheResultOrTheFault) {
     }
 }
 
-TEST_F(RecalculateTextsTest, FollowsTheDecimalComma) {
-    DecimalMark = ',';
-    EXPECT_EQ(Recalc({"25", "0,5", "cm", "3", "cm", "uH"}).result, "RESULT 0,479459004620822");
-    EXPECT_EQ(Recalc({"10", "1", "cm", "1", "cm", "H"}).result, "RESULT 6,79445970968746E-7");
-    EXPECT_EQ(Recalc({"25", "0.5", "cm", "3", "cm", "uH"}).result,
+TEST(RecalculateTextsTest, ReadsAndWritesWithTheMarkGiven) {
+    EXPECT_EQ(Recalc({"25", "0,5", "cm", "3", "cm", "uH"}, ',').result, "RESULT 0,479459004620822");
+    EXPECT_EQ(Recalc({"10", "1", "cm", "1", "cm", "H"}, ',').result, "RESULT 6,79445970968746E-7");
+    EXPECT_EQ(Recalc({"25", "0.5", "cm", "3", "cm", "uH"}, ',').result,
               "EConvertError: '0.5' is not a valid floating point value");
+    // A call with one mark leaves nothing behind for the next with the other.
+    EXPECT_EQ(Recalc({"25", "0.5", "cm", "3", "cm", "uH"}, '.').result, "RESULT 0.479459004620822");
+    EXPECT_EQ(Recalc({"25", "0,5", "cm", "3", "cm", "uH"}, '.').result,
+              "EConvertError: '0,5' is not a valid floating point value");
+    // The same digits with either mark.
+    std::string withComma = Recalc({"12.5", "8", "mm", "1.5", "cm", "nH"}, '.').result;
+    ASSERT_EQ(withComma.rfind("RESULT ", 0), 0u) << withComma;
+    std::replace(withComma.begin(), withComma.end(), '.', ',');
+    EXPECT_EQ(Recalc({"12,5", "8", "mm", "1,5", "cm", "nH"}, ',').result, withComma);
 }
 
 #if defined(__x86_64__)
@@ -179,7 +183,7 @@ Outcome RecalcUnder(unsigned caller, const CoilTexts& texts, unsigned& after) {
     const unsigned saved = Mxcsr();
     SetMxcsr(caller);
     try {
-        result = RecalculateTexts(texts, sink);
+        result = RecalculateTexts(texts, '.', sink);
     } catch (const Exception& e) {
         raised = true;
         after = Mxcsr();
@@ -199,7 +203,7 @@ Outcome RecalcUnder(unsigned caller, const CoilTexts& texts, unsigned& after) {
 // A caller with SSE traps unmasked, denormals-are-zero, flush-to-zero or
 // another rounding gets the default caller's outcomes, no signal, and its
 // register back.
-TEST_F(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersSseSettings) {
+TEST(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersSseSettings) {
     const CoilTexts coils[] = {
         {"5", "5", "cm", "1", "cm", "uH"},  // short coil: the logarithm's denormal compare
         {"100", "1", "cm", "10", "cm", "uH"},
@@ -231,6 +235,102 @@ TEST_F(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersSseSettings) 
                 const unsigned want = caller == (caller | 0x1F80) ? (after & 0x3F) | caller : caller;
                 EXPECT_EQ(after, want) << std::hex << "MXCSR 0x" << caller << " came back as 0x" << after;
             }
+}
+
+#elif defined(__aarch64__)
+// The floating-point control register (FPCR): aarch64 only.
+
+std::uint64_t Fpcr() {
+    std::uint64_t v;
+    __asm__ __volatile__("mrs %0, fpcr" : "=r"(v));
+    return v;
+}
+
+void SetFpcr(std::uint64_t v) { __asm__ __volatile__("msr fpcr, %0" : : "r"(v) : "memory"); }
+
+constexpr std::uint64_t kFz = std::uint64_t{1} << 24, kDn = std::uint64_t{1} << 25;
+constexpr std::uint64_t kRoundUp = std::uint64_t{1} << 22, kRoundDown = std::uint64_t{2} << 22,
+                        kTowardZero = std::uint64_t{3} << 22;
+constexpr std::uint64_t kTrapEnables = 0x9F00;  // IOE DZE OFE UFE IXE, IDE
+
+// The recalculation run with the caller's FPCR set to `caller`; nothing else
+// runs under that setting. `set` is the value the unit took (trap enables
+// read as zero where the unit cannot trap), `after` the value on return.
+Outcome RecalcUnder(std::uint64_t caller, const CoilTexts& texts, std::uint64_t& set, std::uint64_t& after) {
+    Outcome o;
+    const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
+    std::optional<NumberText> result;
+    bool raised = false;
+    std::string errorText;
+    const std::uint64_t saved = Fpcr();
+    SetFpcr(caller);
+    set = Fpcr();
+    try {
+        result = RecalculateTexts(texts, '.', sink);
+    } catch (const Exception& e) {
+        raised = true;
+        after = Fpcr();
+        SetFpcr(saved);
+        errorText = std::string(e.ClassName()) + ": " + e.Message();
+    }
+    if (!raised) {
+        after = Fpcr();
+        SetFpcr(saved);
+        o.result = result ? "RESULT " + result->Str() : "UNCHANGED";
+    } else {
+        o.result = errorText;
+    }
+    return o;
+}
+
+// Whether a denormal double compares equal to zero under `fpcr`: true when the
+// unit flushes it, as the hardware does (and an emulator must) with FZ set.
+bool FlushesDenormals(std::uint64_t fpcr) {
+    volatile double denormal = 1e-310;
+    const std::uint64_t saved = Fpcr();
+    SetFpcr(fpcr);
+    volatile bool flushed = denormal == 0.0;  // stored before the register goes back
+    SetFpcr(saved);
+    return flushed;
+}
+
+// A caller with flush-to-zero, default NaN, another rounding or the trap
+// enables set gets the default caller's outcomes and its register back.
+TEST(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersFpcr) {
+    // Without this the table below could not tell a guarded caller from an
+    // unguarded one.
+    ASSERT_TRUE(FlushesDenormals(kFz)) << "the unit ignores FZ";
+    ASSERT_FALSE(FlushesDenormals(0));
+    const CoilTexts coils[] = {
+        {"5", "5", "cm", "1", "cm", "uH"},  // short coil: the logarithm's denormal compare
+        {"100", "1", "cm", "10", "cm", "uH"},
+        {"10", "1", "cm", "1", "cm", "uH"},
+        {"12.5", "8", "mm", "1.5", "cm", "nH"},
+        {"10", "1E-310", "m", "1", "m", "H"},  // denormal diameter
+        {"1E-310", "1", "m", "1", "m", "H"},   // denormal turns
+        {"10", "1", "m", "3E-320", "m", "H"},  // denormal length
+        {"10", "2E-308", "m", "1E-308", "m", "H"},
+        {"3", "2.5E-308", "mm", "1", "m", "H"},  // a denormal after the unit factor
+        {"10", "5", "cm", "-1", "cm", "uH"},
+        {"1E155", "1", "m", "1", "m", "H"},
+        {"1", "1E-100", "m", "-1E-20", "m", "H"},
+        {"1", "1", "m", "5E-324", "mm", "H"},
+        {"1E153", "1", "m", "1", "m", "nH"},
+        {"7", "0.47", "m", "0.3", "m", "mH"},
+    };
+    std::vector<Outcome> expected;
+    for (const auto& c : coils) expected.push_back(Recalc(c));
+    for (const std::uint64_t caller : {kFz, kFz | kTowardZero, kFz | kRoundUp, kFz | kDn | kRoundDown, kTowardZero,
+                                       kRoundUp, kDn, kTrapEnables | kFz | kTowardZero})
+        for (std::size_t i = 0; i < std::size(coils); ++i) {
+            std::uint64_t set = 0, after = 0;
+            const Outcome o = RecalcUnder(caller, coils[i], set, after);
+            ASSERT_EQ(set & (kFz | kDn | kTowardZero), caller & (kFz | kDn | kTowardZero))
+                << std::hex << "FPCR 0x" << caller << " was taken as 0x" << set;
+            EXPECT_EQ(o.result, expected[i].result) << std::hex << "FPCR 0x" << caller << " case " << std::dec << i;
+            EXPECT_EQ(o.reports, expected[i].reports) << std::hex << "FPCR 0x" << caller << " case " << std::dec << i;
+            EXPECT_EQ(after, set) << std::hex << "FPCR 0x" << set << " came back as 0x" << after;
+        }
 }
 
 #endif

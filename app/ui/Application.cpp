@@ -26,6 +26,7 @@
 #include <cxxabi.h>
 #include <memory>
 
+#include "Unit1.h"
 #include "trelvana/numtext.h"
 
 TApplication* Application = nullptr;

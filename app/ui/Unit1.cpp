@@ -9,6 +9,8 @@
 
 TForm1* Form1 = nullptr;
 
+char trelvana::DecimalMark = '.';
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
     ui_->setupUi(this);
     Parametri = ui_->Parametri;
@@ -50,6 +52,7 @@ void Recalculate() {
         Application->ShowMathErrorBox(text);
     };
     const auto result =
-        trelvana::RecalculateTexts({turns, diameter, diameterUnit, length, lengthUnit, resultUnit}, showBox);
+        trelvana::RecalculateTexts({turns, diameter, diameterUnit, length, lengthUnit, resultUnit},
+                                   trelvana::DecimalMark, showBox);
     if (result) Form1->Edit4->setText(QString::fromLatin1(result->View()));
 }

@@ -84,6 +84,28 @@ void Scope::LeaveSse() noexcept {
 
 #endif
 
+#if TRELVANA_SOFT_EXTENDED && defined(__aarch64__)
+
+namespace {
+
+inline std::uint64_t LoadFpcr() {
+    std::uint64_t value;
+    __asm__ __volatile__("mrs %0, fpcr" : "=r"(value));
+    return value;
+}
+inline void StoreFpcr(std::uint64_t value) { __asm__ __volatile__("msr fpcr, %0" : : "r"(value) : "memory"); }
+
+}  // namespace
+
+void Scope::Enter() noexcept {
+    fpcr_ = LoadFpcr();
+    if (fpcr_ != Ours(fpcr_)) StoreFpcr(Ours(fpcr_));
+}
+
+void Scope::Leave() noexcept { StoreFpcr(fpcr_); }
+
+#endif
+
 void RaiseInvalidOp() { throw EInvalidOp(std::string(kInvalidOpMessage)); }
 void RaiseZeroDivide() { throw EZeroDivide(std::string(kZeroDivideMessage)); }
 void RaiseOverflow() { throw EOverflow(std::string(kOverflowMessage)); }

@@ -1,4 +1,4 @@
-// The decimal mark of the process, and the conversions that use it.
+// Choosing the decimal mark: which characters can serve, and the locale's.
 #include "trelvana/numtext.h"
 
 #include <langinfo.h>
@@ -7,8 +7,6 @@
 #include "pow10.h"
 
 namespace trelvana {
-
-char DecimalMark = '.';
 
 bool IsUnambiguousDecimalMark(char c) {
     return c > ' ' && c < 0x7F && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != 'E' && c != 'e';
@@ -28,9 +26,5 @@ char DecimalMarkFromUserLocale() {
 }
 
 fp::Real ScaleByPowerOf10(fp::Real v, int n) { return pow10::Scale(v, n); }
-
-fp::Real NumberFromText(std::string_view text) { return NumberFromText(text, DecimalMark); }
-
-NumberText NumberToText(fp::Real value) { return NumberToText(value, DecimalMark); }
 
 }  // namespace trelvana

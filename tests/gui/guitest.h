@@ -77,7 +77,8 @@ inline std::optional<QString> CoreResult(const Texts& x = Snapshot()) {
     std::string s[6];
     for (int i = 0; i < 6; ++i) s[i] = x.t[i].toStdString();
     try {
-        const auto r = trelvana::RecalculateTexts({s[0], s[1], s[2], s[3], s[4], s[5]}, [](const std::string&) {});
+        const auto r = trelvana::RecalculateTexts({s[0], s[1], s[2], s[3], s[4], s[5]}, trelvana::DecimalMark,
+                                                  [](const std::string&) {});
         if (r) return QString::fromLatin1(r->View());
     } catch (const trelvana::Exception&) {
     }

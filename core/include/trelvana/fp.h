@@ -77,6 +77,43 @@ private:
     bool sse_ = true;
     unsigned mxcsr_ = kMxcsr;  // the caller's, in the outermost scope
 };
+#elif defined(__aarch64__)
+// Extended values in software, but doubles are still compared and converted
+// by the floating-point unit: the outermost scope of a thread saves the
+// caller's control register (FPCR) and loads round to nearest, flush-to-zero
+// and default-NaN off, every trap disabled; the caller's value is back on
+// leaving, also when an error object is leaving. The exception flags live in
+// another register (FPSR) and are left as they are. Scopes nest.
+class Scope {
+public:
+    Scope() noexcept {
+        if (depth_++ == 0) Enter();
+    }
+    // For code that does no arithmetic on doubles (the number conversions).
+    struct X87Only {};
+    explicit Scope(X87Only) noexcept : outer_(false) {}
+    ~Scope() {
+        if (outer_ && --depth_ == 0 && fpcr_ != Ours(fpcr_)) Leave();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    // The bits established: the rounding mode (RMode, bits 22-23), flush-to-
+    // zero (FZ, 24), default NaN (DN, 25) and the trap enables (IOE DZE OFE
+    // UFE IXE, bits 8-12; IDE, 15), all cleared. Other bits stay the caller's.
+    static constexpr std::uint64_t kFpcrSettings = (UINT64_C(3) << 22) | (UINT64_C(1) << 24) |
+                                                   (UINT64_C(1) << 25) | (UINT64_C(0x1F) << 8) |
+                                                   (UINT64_C(1) << 15);
+    static constexpr std::uint64_t Ours(std::uint64_t caller) noexcept { return caller & ~kFpcrSettings; }
+
+private:
+    void Enter() noexcept;
+    void Leave() noexcept;
+
+    static constinit inline thread_local int depth_ = 0;
+    bool outer_ = true;
+    std::uint64_t fpcr_ = 0;  // the caller's, in the outermost scope
+};
 #else
 // Extended values in software: no unit settings to establish.
 class Scope {

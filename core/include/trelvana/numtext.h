@@ -1,6 +1,7 @@
 // Number text: reading the numbers typed into the fields and writing the
-// result, both with the one decimal mark of the process and no thousands
-// separator. Texts are bytes; the decimal mark is one byte.
+// result, both with the decimal mark the caller gives and no thousands
+// separator. Texts are bytes; the decimal mark is one byte. No shared state:
+// the window and the batch tool hold the locale's mark themselves.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +12,6 @@
 #include "trelvana/fp.h"
 
 namespace trelvana {
-
-// The decimal separator of both conversions; the full stop until set.
-// Process-wide, written and read on the user-interface thread only.
-extern char DecimalMark;
 
 // Whether c can serve as the decimal mark without making a text ambiguous:
 // a printable ASCII character that is not a digit, '+', '-', 'E', 'e' or a
@@ -35,7 +32,7 @@ char DecimalMarkFromUserLocale();
 
 // Reads a field's complete text:
 //   blanks (space only), optional sign with no blank after it, a mantissa of
-//   digits with at most one DecimalMark (at least one character: "5.", ".5",
+//   digits with at most one `mark` (at least one character: "5.", ".5",
 //   "." and "-." are numbers), an optional exponent "E"/"e" with optional sign
 //   and digits (none needed: "1E", "1e-" are 1), blanks, end of text.
 // Exponent digits are taken while the magnitude read is below 500, so
@@ -46,10 +43,10 @@ char DecimalMarkFromUserLocale();
 // Raises EConvertError "'<text>' is not a valid floating point value" (the
 // text exactly as given) when the grammar fails or the extended range
 // overflows. Leaves the caller's floating-point state as it was.
+// With mark '.':
 //   "12.5" -> 12.5    "  -7.25E-2  " -> -0.0725    "1E500" -> 1e500 (extended)
-//   "1,5" with DecimalMark '.' -> EConvertError "'1,5' is not a valid ..."
-fp::Real NumberFromText(std::string_view text);
-// The same with the decimal mark given: no shared state read.
+//   "1,5" -> EConvertError "'1,5' is not a valid floating point value"
+// With mark ',': "1,5" -> 1.5    "1.5" -> EConvertError
 fp::Real NumberFromText(std::string_view text, char mark);
 
 // A written number, held in place: the per-keystroke path allocates nothing.
@@ -69,16 +66,16 @@ private:
     std::size_t size_ = 0;
 };
 
-// Writes a value in the general format with 15 significant digits:
-// an 18-digit decimal form rounded half up at its 16th digit (so digits 17
+// Writes a value in the general format with 15 significant digits and `mark`
+// as its decimal separator: an 18-digit decimal form rounded half up at its 16th digit (so digits 17
 // and 18 never decide alone), trailing zeros dropped, fixed notation when the
 // exponent E (value = 0.d1d2... * 10^E) lies in -3..15, otherwise d1.d2...E<exp>
 // with a capital E and no plus sign. NaN, +inf, -inf give "NAN", "INF",
 // "-INF"; zero and values below the smallest normal extended give "0".
+// With mark '.':
 //   12.5 -> "12.5"    1.5e20 -> "1.5E20"    1e-5 -> "1E-5"    0.0001 -> "0.0001"
 //   999999999999999.9 -> "1E15"    0.6284056584830785 -> "0.628405658483079"
-NumberText NumberToText(fp::Real value);
-// The same with the decimal mark given: no shared state read.
+// With mark ',': 12.5 -> "12,5"    -1.5e-7 -> "-1,5E-7"
 NumberText NumberToText(fp::Real value, char mark);
 
 // v scaled by 10^n, 0 < |n| < 5120: by 10^(n mod 32), then 10^(32*((n div 32)

@@ -26,19 +26,24 @@ struct CoilTexts {
 inline constexpr fp::Real kMillimetre = 0x8.3126e978d4fdf3bp-13L;
 inline constexpr fp::Real kCentimetre = 0xa.3d70a3d70a3d70ap-10L;
 
-// Reads turns, diameter and length in that order with NumberFromText, each
+// Reads turns, diameter and length in that order with NumberFromText and
+// `decimalMark` (the caller's, for instance the locale's: no shared state is
+// read), each
 // rounded to double (an empty text is 0). When any of them is zero, returns
 // std::nullopt: the result field keeps its text. Otherwise converts D and l
 // to metres (unit texts compared byte for byte, no trimming, case counts),
 // computes coil::CoilInductance, scales it to the result unit (a product
-// rounded to double) and returns NumberToText of it.
+// rounded to double) and returns NumberToText of it with the same mark.
 // Raises EConvertError for the first field that is no number (later fields
 // are not read), EOverflow for a number beyond the double range, and the
 // model's EInvalidOp / EZeroDivide / EOverflow. Declined math-library
 // reports go to `report` as they happen, before any error object is raised.
-//   {"10","1","cm","1","cm","uH"}  -> "0.679445970968746"
-//   {"10","","cm","1","cm","uH"}   -> std::nullopt
-//   {"abc",...}                    -> EConvertError "'abc' is not a valid floating point value"
-std::optional<NumberText> RecalculateTexts(const CoilTexts& texts, const mathlib::ReportSink& report);
+//   {"10","1","cm","1","cm","uH"}, '.'  -> "0.679445970968746"
+//   {"10","1","cm","1","cm","uH"}, ','  -> "0,679445970968746"
+//   {"10","","cm","1","cm","uH"}, '.'   -> std::nullopt
+//   {"abc",...}, '.'                    -> EConvertError "'abc' is not a valid floating point value"
+//   {"10","1.5",...}, ','               -> EConvertError "'1.5' is not a valid floating point value"
+std::optional<NumberText> RecalculateTexts(const CoilTexts& texts, char decimalMark,
+                                           const mathlib::ReportSink& report);
 
 }  // namespace trelvana
