@@ -161,6 +161,27 @@ TEST(RecalculateTextsTest, ReadsAndWritesWithTheMarkGiven) {
     EXPECT_EQ(Recalc({"12,5", "8", "mm", "1,5", "cm", "nH"}, ',').result, withComma);
 }
 
+// Coils whose outcome a caller's hardware floating-point settings could
+// change (denormals, a flush to zero, the logarithm's compares, faults),
+// beside ordinary ones.
+[[maybe_unused]] const CoilTexts kHardwareSensitiveCoils[] = {
+        {"5", "5", "cm", "1", "cm", "uH"},  // short coil: the logarithm's denormal compare
+        {"100", "1", "cm", "10", "cm", "uH"},
+        {"10", "1", "cm", "1", "cm", "uH"},
+        {"12.5", "8", "mm", "1.5", "cm", "nH"},
+        {"10", "1E-310", "m", "1", "m", "H"},  // denormal diameter
+        {"1E-310", "1", "m", "1", "m", "H"},   // denormal turns
+        {"10", "1", "m", "3E-320", "m", "H"},  // denormal length
+        {"10", "2E-308", "m", "1E-308", "m", "H"},
+        {"3", "2.5E-308", "mm", "1", "m", "H"},  // a denormal after the unit factor
+        {"10", "5", "cm", "-1", "cm", "uH"},
+        {"1E155", "1", "m", "1", "m", "H"},
+        {"1", "1E-100", "m", "-1E-20", "m", "H"},
+        {"1", "1", "m", "5E-324", "mm", "H"},
+        {"1E153", "1", "m", "1", "m", "nH"},
+        {"7", "0.47", "m", "0.3", "m", "mH"},
+};
+
 #if defined(__x86_64__)
 // The SSE unit's settings: x86-64 only.
 
@@ -204,22 +225,7 @@ Outcome RecalcUnder(unsigned caller, const CoilTexts& texts, unsigned& after) {
 // another rounding gets the default caller's outcomes, no signal, and its
 // register back.
 TEST(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersSseSettings) {
-    const CoilTexts coils[] = {
-        {"5", "5", "cm", "1", "cm", "uH"},  // short coil: the logarithm's denormal compare
-        {"100", "1", "cm", "10", "cm", "uH"},
-        {"10", "1", "cm", "1", "cm", "uH"},
-        {"12.5", "8", "mm", "1.5", "cm", "nH"},
-        {"10", "1E-310", "m", "1", "m", "H"},  // denormal diameter
-        {"1E-310", "1", "m", "1", "m", "H"},   // denormal turns
-        {"10", "1", "m", "3E-320", "m", "H"},  // denormal length
-        {"10", "2E-308", "m", "1E-308", "m", "H"},
-        {"3", "2.5E-308", "mm", "1", "m", "H"},  // a denormal after the unit factor
-        {"10", "5", "cm", "-1", "cm", "uH"},
-        {"1E155", "1", "m", "1", "m", "H"},
-        {"1", "1E-100", "m", "-1E-20", "m", "H"},
-        {"1", "1", "m", "5E-324", "mm", "H"},
-        {"1E153", "1", "m", "1", "m", "nH"},
-    };
+    const auto& coils = kHardwareSensitiveCoils;
     std::vector<Outcome> expected;
     for (const auto& c : coils) expected.push_back(Recalc(c));
     constexpr unsigned kDaz = 0x0040, kFtz = 0x8000;
@@ -301,23 +307,7 @@ TEST(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersFpcr) {
     // unguarded one.
     ASSERT_TRUE(FlushesDenormals(kFz)) << "the unit ignores FZ";
     ASSERT_FALSE(FlushesDenormals(0));
-    const CoilTexts coils[] = {
-        {"5", "5", "cm", "1", "cm", "uH"},  // short coil: the logarithm's denormal compare
-        {"100", "1", "cm", "10", "cm", "uH"},
-        {"10", "1", "cm", "1", "cm", "uH"},
-        {"12.5", "8", "mm", "1.5", "cm", "nH"},
-        {"10", "1E-310", "m", "1", "m", "H"},  // denormal diameter
-        {"1E-310", "1", "m", "1", "m", "H"},   // denormal turns
-        {"10", "1", "m", "3E-320", "m", "H"},  // denormal length
-        {"10", "2E-308", "m", "1E-308", "m", "H"},
-        {"3", "2.5E-308", "mm", "1", "m", "H"},  // a denormal after the unit factor
-        {"10", "5", "cm", "-1", "cm", "uH"},
-        {"1E155", "1", "m", "1", "m", "H"},
-        {"1", "1E-100", "m", "-1E-20", "m", "H"},
-        {"1", "1", "m", "5E-324", "mm", "H"},
-        {"1E153", "1", "m", "1", "m", "nH"},
-        {"7", "0.47", "m", "0.3", "m", "mH"},
-    };
+    const auto& coils = kHardwareSensitiveCoils;
     std::vector<Outcome> expected;
     for (const auto& c : coils) expected.push_back(Recalc(c));
     for (const std::uint64_t caller : {kFz, kFz | kTowardZero, kFz | kRoundUp, kFz | kDn | kRoundDown, kTowardZero,
