@@ -55,13 +55,16 @@ void BM_Strtold(benchmark::State& state) {
 }
 BENCHMARK(BM_Strtold);
 
+// Realistic coils, both branches of the model.
+const trelvana::CoilTexts kCoils[8] = {
+    {"10", "1", "cm", "1", "cm", "uH"},   {"100", "1", "cm", "10", "cm", "uH"},
+    {"20", "2", "cm", "4", "cm", "uH"},   {"25", "0.5", "cm", "3", "cm", "uH"},
+    {"5", "5", "cm", "1", "cm", "uH"},    {"10", "1", "cm", "0.5", "cm", "uH"},
+    {"12.5", "8", "mm", "1.5", "cm", "nH"}, {"7", "0.47", "m", "0.3", "m", "mH"},
+};
+
 void BM_RecalculateTexts(benchmark::State& state) {
-    const trelvana::CoilTexts coils[] = {
-        {"10", "1", "cm", "1", "cm", "uH"},   {"100", "1", "cm", "10", "cm", "uH"},
-        {"20", "2", "cm", "4", "cm", "uH"},   {"25", "0.5", "cm", "3", "cm", "uH"},
-        {"5", "5", "cm", "1", "cm", "uH"},    {"10", "1", "cm", "0.5", "cm", "uH"},
-        {"12.5", "8", "mm", "1.5", "cm", "nH"}, {"7", "0.47", "m", "0.3", "m", "mH"},
-    };
+    const auto& coils = kCoils;
     const trelvana::mathlib::ReportSink sink = [](const std::string&) {};
     std::size_t i = 0;
     for (auto _ : state) {
@@ -75,12 +78,7 @@ BENCHMARK(BM_RecalculateTexts);
 // zero and denormals-are-zero on, as some audio and game code runs): the
 // scope loads the core's settings and puts the caller's back each time.
 void BM_RecalculateTextsFtzDazCaller(benchmark::State& state) {
-    const trelvana::CoilTexts coils[] = {
-        {"10", "1", "cm", "1", "cm", "uH"},   {"100", "1", "cm", "10", "cm", "uH"},
-        {"20", "2", "cm", "4", "cm", "uH"},   {"25", "0.5", "cm", "3", "cm", "uH"},
-        {"5", "5", "cm", "1", "cm", "uH"},    {"10", "1", "cm", "0.5", "cm", "uH"},
-        {"12.5", "8", "mm", "1.5", "cm", "nH"}, {"7", "0.47", "m", "0.3", "m", "mH"},
-    };
+    const auto& coils = kCoils;
     const trelvana::mathlib::ReportSink sink = [](const std::string&) {};
     unsigned saved, caller;
     __asm__ __volatile__("stmxcsr %0" : "=m"(saved));
