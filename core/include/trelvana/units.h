@@ -65,8 +65,9 @@ double ToMetres(double value, std::string_view unit);
 // An inductance in henries to `unit`: henries * factor in extended precision,
 // rounded to double. The base unit and any text that is no unit leave it as
 // it is.
-//   FromHenries(6.79445970968746e-7, "uH") == 0.679445970968746 (to 15 digits)
-//   FromHenries(2e-9, "nH") == 2     FromHenries(2e-9, "UH") == 2e-9  (no unit: henries)
+//   FromHenries(0.5, "uH") == 500000    FromHenries(2e-9, "nH") == 2
+//   FromHenries(2e-9, "UH") == 2e-9  (no unit: henries)
+//   FromHenries(1.7e308, "nH") raises EOverflow; FromHenries(1.7e308, "H") does not
 double FromHenries(double henries, std::string_view unit);
 
 }  // namespace trelvana
