@@ -309,6 +309,16 @@ private:
     // not still computes as the window does (metres, henries) but is named on
     // standard error; with --strict-units the line is malformed instead.
     bool KnownUnits(const std::string_view (&f)[kFields], const char* file, unsigned long long lineNumber) {
+        using trelvana::FindUnit;
+        using trelvana::Quantity;
+        if (FindUnit(Quantity::kLength, f[2]) != nullptr && FindUnit(Quantity::kLength, f[4]) != nullptr &&
+            FindUnit(Quantity::kInductance, f[5]) != nullptr) [[likely]]
+            return true;
+        return UnknownUnits(f, file, lineNumber);
+    }
+
+    [[gnu::noinline, gnu::cold]] bool UnknownUnits(const std::string_view (&f)[kFields], const char* file,
+                                                   unsigned long long lineNumber) {
         using trelvana::Quantity;
         const struct {
             std::string_view text;
@@ -325,7 +335,7 @@ private:
             report += std::string("unknown ") + u.field + " unit " + Quoted(u.text) + " counted as " +
                       std::string(trelvana::BaseUnit(u.quantity).text);
         }
-        if (!report.empty()) std::fprintf(stderr, "trelvana-batch: %s:%llu: %s\n", file, lineNumber, report.c_str());
+        std::fprintf(stderr, "trelvana-batch: %s:%llu: %s\n", file, lineNumber, report.c_str());
         return true;
     }
 

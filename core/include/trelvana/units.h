@@ -50,7 +50,7 @@ std::span<const Unit> Units(Quantity quantity) noexcept;
 //   FindUnit(Quantity::kLength, "cm ")       == nullptr   (counts as metres)
 //   FindUnit(Quantity::kInductance, "uh")    == nullptr   (counts as henries)
 //   FindUnit(Quantity::kInductance, "")      == nullptr
-const Unit* FindUnit(Quantity quantity, std::string_view text) noexcept;
+inline const Unit* FindUnit(Quantity quantity, std::string_view text) noexcept;
 
 // The row with factor 1: "m" and "H".
 const Unit& BaseUnit(Quantity quantity) noexcept;
@@ -60,7 +60,7 @@ const Unit& BaseUnit(Quantity quantity) noexcept;
 // base unit and any text that is no unit leave the value as it is.
 //   ToMetres(1, "cm")    == 0.01      ToMetres(12.5, "mm") == 0.0125
 //   ToMetres(3, "m")     == 3         ToMetres(3, "km")    == 3  (no unit: metres)
-double ToMetres(double value, std::string_view unit);
+inline double ToMetres(double value, std::string_view unit);
 
 // An inductance in henries to `unit`: henries * factor in extended precision,
 // rounded to double. The base unit and any text that is no unit leave it as
@@ -68,6 +68,34 @@ double ToMetres(double value, std::string_view unit);
 //   FromHenries(0.5, "uH") == 500000    FromHenries(2e-9, "nH") == 2
 //   FromHenries(2e-9, "UH") == 2e-9  (no unit: henries)
 //   FromHenries(1.7e308, "nH") raises EOverflow; FromHenries(1.7e308, "H") does not
-double FromHenries(double henries, std::string_view unit);
+inline double FromHenries(double henries, std::string_view unit);
+
+// Inline: the recalculation and the batch tool look units up for every line,
+// and the compiler then compares against the table's texts as constants.
+namespace units_detail {
+template <std::size_t n>
+constexpr const Unit* Find(const Unit (&table)[n], std::string_view text) noexcept {
+    for (const Unit& unit : table)
+        if (unit.text == text) return &unit;
+    return nullptr;
+}
+inline double Scale(double value, const Unit* unit) {
+    if (unit == nullptr || unit->base) return value;
+    return fp::Rounded(fp::Ext(value) * unit->factor);
+}
+}  // namespace units_detail
+
+inline const Unit* FindUnit(Quantity quantity, std::string_view text) noexcept {
+    return quantity == Quantity::kLength ? units_detail::Find(kLengthUnits, text)
+                                         : units_detail::Find(kInductanceUnits, text);
+}
+
+inline double ToMetres(double value, std::string_view unit) {
+    return units_detail::Scale(value, units_detail::Find(kLengthUnits, unit));
+}
+
+inline double FromHenries(double henries, std::string_view unit) {
+    return units_detail::Scale(henries, units_detail::Find(kInductanceUnits, unit));
+}
 
 }  // namespace trelvana
