@@ -33,22 +33,26 @@ contents)
   done
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for p in fonts-liberation fonts-dejavu-core qt6-translations-l10n qt6-qpa-plugins libqt6widgets6 libc6 libstdc++6; do
+  for p in fonts-liberation fonts-dejavu-core qt6-qpa-plugins libqt6widgets6 libc6 libstdc++6; do
     [[ ", $depends," == *", $p"[\ ,]* ]] || fail "Depends does not name $p"
   done
+  [[ ", $depends," != *", qt6-translations-l10n"[\ ,]* ]] || fail "Depends names qt6-translations-l10n (a recommendation)"
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  echo "Recommends: $recommends"
+  [[ ", $recommends," == *", qt6-translations-l10n"[\ ,]* ]] || fail "Recommends does not name qt6-translations-l10n"
   [[ "$depends" != *-dev* ]] || fail "Depends names a development package"
   [ "$(dpkg-deb -f "$deb" Version)" = "$(basename "$deb" | cut -d_ -f2)" ] || fail "version differs from the file name"
   ;;
 lintian)
   need lintian
-  # Errors fail the check; warnings and the rest are printed for the reader.
+  # Errors and warnings fail the check; the rest is printed for the reader.
   lintian --display-info --pedantic --no-tag-display-limit "$deb" | tee "$work/lintian" || true
-  ! grep -q '^E:' "$work/lintian" || fail "lintian reports errors"
+  ! grep -q '^[EW]:' "$work/lintian" || fail "lintian reports errors or warnings"
   ;;
 appstream)
   need appstreamcli
   # --no-net: the screenshot and the home page are not fetched.
-  appstreamcli validate --no-net --explain "$work"/root/usr/share/metainfo/*.metainfo.xml
+  appstreamcli validate --pedantic --no-net --explain "$work"/root/usr/share/metainfo/*.metainfo.xml
   appstreamcli validate-tree --no-net "$work/root"
   ;;
 desktop)
@@ -57,6 +61,13 @@ desktop)
   [ -z "$out" ] || fail "$out"
   exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$work/root/usr/share/applications/trelvana.desktop")
   [ -x "$work/root/usr/bin/$exec_name" ] || fail "the menu entry runs '$exec_name', which the package does not install in /usr/bin"
+  # The window speaks Serbo-Croatian: so does its menu entry.
+  for key in Name GenericName Comment; do
+    for lang in hr sr@latin bs; do
+      grep -q "^$key\[$lang\]=." "$work/root/usr/share/applications/trelvana.desktop" ||
+        fail "trelvana.desktop has no $key[$lang]"
+    done
+  done
   echo "trelvana.desktop is valid and runs /usr/bin/$exec_name"
   ;;
 icons)
