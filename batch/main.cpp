@@ -81,8 +81,8 @@ std::string Usage() {
            "     text that is none of the units above\n"
            "  2  a usage error, a file that could not be opened or read, an input file that\n"
            "     is the output file, or output that could not be written (a full disk, a\n"
-           "     closed standard output, a write that makes no progress, a broken pipe\n"
-           "     while SIGPIPE is ignored); 2 wins over 1\n"
+           "     closed standard output, an error on closing it, a write that makes no\n"
+           "     progress, a broken pipe while SIGPIPE is ignored); 2 wins over 1\n"
            "A broken pipe while SIGPIPE has its default action ends the tool by that signal.\n";
 }
 
