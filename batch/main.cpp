@@ -309,10 +309,11 @@ private:
     // not still computes as the window does (metres, henries) but is named on
     // standard error; with --strict-units the line is malformed instead.
     bool KnownUnits(const std::string_view (&f)[kFields], const char* file, unsigned long long lineNumber) {
-        using trelvana::FindUnit;
+        using trelvana::IsUnit;
         using trelvana::Quantity;
-        if (FindUnit(Quantity::kLength, f[2]) != nullptr && FindUnit(Quantity::kLength, f[4]) != nullptr &&
-            FindUnit(Quantity::kInductance, f[5]) != nullptr) [[likely]]
+        // One branch for the three fields, not one per field and row.
+        if (IsUnit(Quantity::kLength, f[2]) & IsUnit(Quantity::kLength, f[4]) & IsUnit(Quantity::kInductance, f[5]))
+            [[likely]]
             return true;
         return UnknownUnits(f, file, lineNumber);
     }

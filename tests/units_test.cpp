@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "hexfloat.h"
 #include "trelvana/errors.h"
@@ -92,6 +93,26 @@ TEST(UnitTable, OnlyTheExactTextIsAUnitAndOtherTextsCountAsTheBaseUnit) {
             const double got = c.quantity == Quantity::kLength ? ToMetres(v, c.text) : FromHenries(v, c.text);
             EXPECT_TRUE(SameBits(got, v)) << ::testing::PrintToString(c.text);
         }
+    }
+}
+
+// IsUnit answers as FindUnit does for every text of up to two bytes, and for
+// texts that begin or end like a unit.
+TEST(UnitTable, IsUnitAgreesWithFindUnit) {
+    std::vector<std::string> texts = {"", "mmm", "cmm", "mcm", "nHH", "uHuH", "\xC2\xB5m", "m  ", std::string(3, '\0')};
+    for (int a = 0; a < 256; ++a) {
+        texts.emplace_back(1, static_cast<char>(a));
+        for (int b = 0; b < 256; ++b) texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+    }
+    for (const Quantity quantity : {Quantity::kLength, Quantity::kInductance}) {
+        for (const Unit& unit : Units(quantity)) texts.emplace_back(unit.text);
+        int units = 0;
+        for (const std::string& text : texts) {
+            const bool found = FindUnit(quantity, text) != nullptr;
+            units += found;
+            ASSERT_EQ(IsUnit(quantity, text), found) << ::testing::PrintToString(text);
+        }
+        EXPECT_EQ(units, 2 * static_cast<int>(Units(quantity).size()));  // among the short texts and appended
     }
 }
 

@@ -9,6 +9,7 @@
 // computed; FindUnit tells the caller whether the text was a unit at all.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -52,6 +53,13 @@ std::span<const Unit> Units(Quantity quantity) noexcept;
 //   FindUnit(Quantity::kInductance, "")      == nullptr
 inline const Unit* FindUnit(Quantity quantity, std::string_view text) noexcept;
 
+// Whether `text` is a unit of the quantity: FindUnit(...) != nullptr, with
+// one predictable branch instead of one per row while every unit text has at
+// most two bytes. The batch tool asks this of every line, whose units vary
+// from line to line so that a branch per row is often mispredicted.
+//   IsUnit(Quantity::kLength, "mm") == true     IsUnit(Quantity::kLength, "mm ") == false
+inline bool IsUnit(Quantity quantity, std::string_view text) noexcept;
+
 // The row with factor 1: "m" and "H".
 const Unit& BaseUnit(Quantity quantity) noexcept;
 
@@ -79,11 +87,39 @@ constexpr const Unit* Find(const Unit (&table)[n], std::string_view text) noexce
         if (unit.text == text) return &unit;
     return nullptr;
 }
+template <std::size_t n>
+constexpr std::size_t LongestText(const Unit (&table)[n]) noexcept {
+    std::size_t longest = 0;
+    for (const Unit& unit : table) longest = unit.text.size() > longest ? unit.text.size() : longest;
+    return longest;
+}
+// A text of one or two bytes as one number: its length, first and last byte.
+constexpr std::uint32_t ShortKey(std::string_view text) noexcept {
+    return static_cast<std::uint32_t>(text.size()) | static_cast<std::uint32_t>(static_cast<unsigned char>(text.front())) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text.back())) << 16;
+}
+template <const auto& table>
+inline bool IsIn(std::string_view text) noexcept {
+    if constexpr (LongestText(table) <= 2) {
+        if (text.size() - 1 > 1) return false;  // empty, or longer than any unit
+        const std::uint32_t key = ShortKey(text);
+        bool found = false;
+        for (const Unit& unit : table) found |= key == ShortKey(unit.text);
+        return found;
+    } else {
+        return Find(table, text) != nullptr;
+    }
+}
 inline double Scale(double value, const Unit* unit) {
     if (unit == nullptr || unit->base) return value;
     return fp::Rounded(fp::Ext(value) * unit->factor);
 }
 }  // namespace units_detail
+
+inline bool IsUnit(Quantity quantity, std::string_view text) noexcept {
+    return quantity == Quantity::kLength ? units_detail::IsIn<kLengthUnits>(text)
+                                         : units_detail::IsIn<kInductanceUnits>(text);
+}
 
 inline const Unit* FindUnit(Quantity quantity, std::string_view text) noexcept {
     return quantity == Quantity::kLength ? units_detail::Find(kLengthUnits, text)
