@@ -75,9 +75,8 @@ inline F FromExt(Ext80 x) {
 }
 
 inline Ext80 Round(const F& a) {
-    unsigned ignored = 0;
     if (a.hi == 0) return Ext80();
-    return ext80::RoundPack(a.negative, a.e + Ext80::kBias, a.hi, a.lo, ignored);
+    return ext80::RoundPack(a.negative, a.e + Ext80::kBias, a.hi, a.lo);
 }
 
 inline F FromInt(std::int64_t n) {
@@ -113,9 +112,8 @@ inline Ext80 RoundOnePlus(const F& u) {
     hi = (hi << k) | (k ? lo >> (128 - k) : 0);
     lo <<= k;
     const std::uint64_t sticky = lo != 0 ? 1 : 0;
-    unsigned ignored = 0;
     return ext80::RoundPack(false, Ext80::kBias + 1 - k, static_cast<std::uint64_t>(hi >> 64),
-                            static_cast<std::uint64_t>(hi) | sticky, ignored);
+                            static_cast<std::uint64_t>(hi) | sticky);
 }
 
 }  // namespace
@@ -157,8 +155,7 @@ Ext80 Log(Ext80 x) noexcept {
 Ext80 Exp(Ext80 t) noexcept {
     if (ext80::IsNaN(t)) return Ext80::FromBits(t.SignExponent(), t.Significand() | Ext80::kQuietBit);
     if (ext80::IsInf(t)) return t.Negative() ? Ext80() : t;
-    unsigned ignored = 0;
-    const double td = ext80::ToDouble(t, ignored);
+    const double td = ext80::ToDouble(t);
     if (td > 11357.3) return ext80::Infinity(false);
     if (td < -11420.0) return Ext80();
     const std::int64_t N = std::llrint(td * (64 / 0.6931471805599453));

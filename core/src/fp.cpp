@@ -110,4 +110,14 @@ void RaiseInvalidOp() { throw EInvalidOp(std::string(kInvalidOpMessage)); }
 void RaiseZeroDivide() { throw EZeroDivide(std::string(kZeroDivideMessage)); }
 void RaiseOverflow() { throw EOverflow(std::string(kOverflowMessage)); }
 
+void Raise(Fault fault) {
+    switch (fault) {
+        case Fault::kInvalidOp: RaiseInvalidOp();
+        case Fault::kZeroDivide: RaiseZeroDivide();
+        case Fault::kOverflow: RaiseOverflow();
+        case Fault::kNone: break;
+    }
+    __builtin_unreachable();  // no caller raises kNone
+}
+
 }  // namespace trelvana::fp

@@ -42,6 +42,12 @@ static_assert(LDBL_MANT_DIG == 64,
 
 namespace trelvana::fp {
 
+// The software type's classification, on every build (the tests hold its
+// values beside the x87 unit's).
+constexpr bool IsNaN(Ext80 x) noexcept { return ext80::IsNaN(x); }
+constexpr bool IsInf(Ext80 x) noexcept { return ext80::IsInf(x); }
+constexpr bool IsFinite(Ext80 x) noexcept { return ext80::IsFinite(x); }
+
 #if TRELVANA_SOFT_EXTENDED
 
 using Real = Ext80;
@@ -126,9 +132,6 @@ public:
 };
 #endif
 
-inline bool IsNaN(Real x) noexcept { return ext80::IsNaN(x); }
-inline bool IsInf(Real x) noexcept { return ext80::IsInf(x); }
-inline bool IsFinite(Real x) noexcept { return ext80::IsFinite(x); }
 inline Real Abs(Real x) noexcept { return ext80::Abs(x); }
 inline Real Infinity(bool negative) noexcept { return ext80::Infinity(negative); }
 inline Real QuietNaN() noexcept { return Ext80::FromBits(0x7FFF, 0xC000000000000000ull); }
@@ -137,10 +140,7 @@ inline std::uint16_t SignExponentOf(Real x) noexcept { return x.SignExponent(); 
 inline std::uint64_t SignificandOf(Real x) noexcept { return x.Significand(); }
 // Nearest integer, ties to even, of an integral |x| < 2^63.
 inline std::int64_t IntegerOf(Real x) noexcept { return ext80::ToInt64(x); }
-inline double ToDouble(Real x) noexcept {
-    unsigned ignored = 0;
-    return ext80::ToDouble(x, ignored);
-}
+inline double ToDouble(Real x) noexcept { return ext80::ToDouble(x); }
 #if TRELVANA_SOFT_PLATFORM_LOGEXP
 // Measuring builds only: the platform's logl and expl, so that a comparison
 // with the x87 build can tell the differences that these two make.
@@ -247,6 +247,32 @@ inline Real Exp(Real x) noexcept { return expl(x); }
 [[noreturn]] void RaiseZeroDivide();
 [[noreturn]] void RaiseOverflow();
 
+enum class Op { kAdd, kSub, kMul, kDiv };
+enum class Fault { kNone, kInvalidOp, kZeroDivide, kOverflow };
+
+// The one fault rule (the table at the top), for a step `a op b` that gave r,
+// in either representation. Every fault leaves a result that is not finite,
+// so a finite one costs a single test.
+//   FaultOf(Op::kDiv, 1, 0, inf)     == Fault::kZeroDivide
+//   FaultOf(Op::kSub, inf, inf, nan) == Fault::kInvalidOp
+//   FaultOf(Op::kAdd, nan, 1, nan)   == Fault::kNone
+template <class R>
+constexpr Fault FaultOf(Op op, R a, R b, R r) noexcept {
+    if (IsFinite(r)) [[likely]]
+        return Fault::kNone;
+    if (op == Op::kDiv && b == 0 && a != 0 && IsFinite(a)) return Fault::kZeroDivide;
+    if (IsNaN(r)) return !IsNaN(a) && !IsNaN(b) ? Fault::kInvalidOp : Fault::kNone;
+    return IsFinite(a) && IsFinite(b) ? Fault::kOverflow : Fault::kNone;
+}
+// Rounding x to the double d: a finite value beyond the double range.
+template <class R>
+constexpr Fault FaultOfRounding(R x, double d) noexcept {
+    return std::isinf(d) && IsFinite(x) ? Fault::kOverflow : Fault::kNone;
+}
+
+// Raises the error object of a fault other than kNone.
+[[noreturn]] void Raise(Fault fault);
+
 // An extended intermediate whose every operation is rounded to the 64-bit
 // significand and checked for the faults above. Doubles and long doubles
 // convert to it implicitly, so `Ext(D) / l * 0.5` runs left to right in
@@ -258,24 +284,16 @@ public:
     constexpr Ext(T v) noexcept : v_(Real(v)) {}  // NOLINT: implicit on purpose
     constexpr Real Value() const noexcept { return v_; }
 
-    friend Ext operator+(Ext a, Ext b) { return Checked(a.v_ + b.v_, a.v_, b.v_); }
-    friend Ext operator-(Ext a, Ext b) { return Checked(a.v_ - b.v_, a.v_, b.v_); }
-    friend Ext operator*(Ext a, Ext b) { return Checked(a.v_ * b.v_, a.v_, b.v_); }
-    friend Ext operator/(Ext a, Ext b) {
-        if (b.v_ == 0 && a.v_ != 0 && IsFinite(a.v_)) [[unlikely]]
-            RaiseZeroDivide();
-        return Checked(a.v_ / b.v_, a.v_, b.v_);
-    }
+    friend Ext operator+(Ext a, Ext b) { return Checked(Op::kAdd, a.v_, b.v_, a.v_ + b.v_); }
+    friend Ext operator-(Ext a, Ext b) { return Checked(Op::kSub, a.v_, b.v_, a.v_ - b.v_); }
+    friend Ext operator*(Ext a, Ext b) { return Checked(Op::kMul, a.v_, b.v_, a.v_ * b.v_); }
+    friend Ext operator/(Ext a, Ext b) { return Checked(Op::kDiv, a.v_, b.v_, a.v_ / b.v_); }
 
 private:
-    static Ext Checked(Real r, Real a, Real b) {
-        if (!IsFinite(r)) [[unlikely]] {
-            if (IsNaN(r)) {
-                if (!IsNaN(a) && !IsNaN(b)) RaiseInvalidOp();
-            } else if (IsFinite(a) && IsFinite(b)) {
-                RaiseOverflow();
-            }
-        }
+    static Ext Checked(Op op, Real a, Real b, Real r) {
+        const Fault fault = FaultOf(op, a, b, r);
+        if (fault != Fault::kNone) [[unlikely]]
+            Raise(fault);
         return r;
     }
     Real v_;
@@ -290,8 +308,9 @@ private:
 //   Rounded(1e-400L)     == 0.0
 inline double Rounded(Ext x) {
     const double d = ToDouble(x.Value());
-    if (std::isinf(d) && IsFinite(x.Value())) [[unlikely]]
-        RaiseOverflow();
+    const Fault fault = FaultOfRounding(x.Value(), d);
+    if (fault != Fault::kNone) [[unlikely]]
+        Raise(fault);
     return d;
 }
 
