@@ -3,6 +3,7 @@
 // (error below 2^-115 of the result) and rounded once. A result within that
 // error of a halfway point could still round the wrong way; no argument
 // in the checked ranges has shown one.
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -67,7 +68,63 @@ inline F Negated(F a) {
     return a;
 }
 
+// Fixed point for the polynomials' tails: v / 2^126 in a signed 128-bit
+// integer, |v| < 2^126. No normalization: a Horner step costs four products.
+__extension__ using i128 = __int128;
+constexpr int kFixedBits = 126;
+
+// a * b / 2^126, truncated (a few units of 2^-126 low), for |a| < 2^126 and
+// |b| < 2^120.
+inline i128 MulFixed(i128 a, i128 b) {
+    const bool negative = (a < 0) != (b < 0);
+    const u128 x = a < 0 ? 0 - static_cast<u128>(a) : static_cast<u128>(a);
+    const u128 y = b < 0 ? 0 - static_cast<u128>(b) : static_cast<u128>(b);
+    const std::uint64_t x1 = ext80::High(x), x0 = ext80::Low(x), y1 = ext80::High(y), y0 = ext80::Low(y);
+    const u128 middle = static_cast<u128>(x1) * y0 + static_cast<u128>(x0) * y1 +
+                        ((static_cast<u128>(x0) * y0) >> 64);  // below 2^126 + 2^121 + 2^64
+    const u128 m = ((static_cast<u128>(x1) * y1) << (128 - kFixedBits)) + (middle >> (kFixedBits - 64));
+    return negative ? -static_cast<i128>(m) : static_cast<i128>(m);
+}
+
+// 2^126 / d, rounded to nearest: the polynomials' coefficients, exact to
+// half a unit without a table.
+constexpr i128 FixedInverse(std::uint64_t d, bool negative) {
+    const u128 one = static_cast<u128>(1) << kFixedBits;
+    const u128 q = (one + d / 2) / d;
+    return negative ? -static_cast<i128>(q) : static_cast<i128>(q);
+}
+
+// A working value from a fixed-point one.
+inline F FromFixed(i128 v) {
+    return v < 0 ? Make(true, 127 - kFixedBits, 0 - static_cast<u128>(v)) : Make(false, 127 - kFixedBits, static_cast<u128>(v));
+}
+
+// A working value with |a| < 2^-6 in fixed point, truncated.
+inline i128 ToFixed(const F& a) {
+    if (a.hi == 0) return 0;
+    const int shift = 127 - kFixedBits - a.e;  // a = M 2^(e - 127); >= 7 + 1 for |a| < 2^-6
+    if (shift >= 128) return 0;
+    const u128 m = a.M() >> shift;
+    return a.negative ? -static_cast<i128>(m) : static_cast<i128>(m);
+}
+
+// (-1)^(k+1) / k, k = 2 ... 20: ln(1 + z) = z + z^2 (c_2 + z (c_3 + ...)).
+constexpr auto kLogTail = [] {
+    std::array<i128, 21> c{};
+    for (std::uint64_t k = 2; k <= 20; ++k) c[k] = FixedInverse(k, k % 2 == 0);
+    return c;
+}();
+// 1 / k!, k = 2 ... 13: e^s - 1 = s + s^2 (c_2 + s (c_3 + ...)).
+constexpr auto kExpTail = [] {
+    std::array<i128, 14> c{};
+    std::uint64_t factorial = 1;
+    for (std::uint64_t k = 2; k <= 13; ++k) c[k] = FixedInverse(factorial *= k, false);
+    return c;
+}();
+
 #include "ext80_math_tables.inc"
+
+constexpr F kOne = {false, 0, 0x8000000000000000ull, 0};
 
 inline F FromExt(Ext80 x) {
     const ext80::Unpacked u = ext80::Normalize(x);
@@ -139,12 +196,16 @@ Ext80 Log(Ext80 x) noexcept {
     }
     const u128 one = static_cast<u128>(1) << (-unitExponent);
     const bool negative = product < one;
-    const F z = Make(negative, unitExponent + 127, negative ? one - product : product - one);
+    const u128 magnitude = negative ? one - product : product - one;  // below 2^72
+    const F z = Make(negative, unitExponent + 127, magnitude);
 
-    // ln(1 + z) = z (1 - z (1/2 - z (1/3 - ...))).
-    F p = kLog1pCoefficient[20];
-    for (int k = 19; k >= 1; --k) p = Add(kLog1pCoefficient[k], Mul(p, z));
-    F r = Mul(p, z);
+    // ln(1 + z) = z + z^2 q(z): the tail q, near -1/2, in fixed point; z
+    // itself stays exact, so the result keeps its relative precision however
+    // small z is.
+    const i128 zFixed = static_cast<i128>(magnitude << (kFixedBits + unitExponent)) * (negative ? -1 : 1);
+    i128 q = kLogTail[20];
+    for (int k = 19; k >= 2; --k) q = kLogTail[k] + MulFixed(q, zFixed);
+    F r = Add(z, Mul(Mul(z, z), FromFixed(q)));
     r = Add(r, kLogOfInverse[j]);
     if (E != 0) r = Add(r, Mul(FromInt(E), kLn2));
     return Round(r);
@@ -161,12 +222,13 @@ Ext80 Exp(Ext80 t) noexcept {
     const std::int64_t N = std::llrint(td * (64 / 0.6931471805599453));
     const F s = Add(FromExt(t), Negated(Mul(FromInt(N), kLn2Over64)));
 
-    // e^s - 1 = s (1 + s (1/2 + s (1/6 + ...))).
-    F p = kInverseFactorial[13];
-    for (int k = 12; k >= 1; --k) p = Add(kInverseFactorial[k], Mul(p, s));
-    const F u = Mul(p, s);
+    // e^s - 1 = s + s^2 q(s): the tail q, near 1/2, in fixed point.
+    const i128 sFixed = ToFixed(s);
+    i128 q = kExpTail[13];
+    for (int k = 12; k >= 2; --k) q = kExpTail[k] + MulFixed(q, sFixed);
+    const F u = Add(s, Mul(Mul(s, s), FromFixed(q)));
     if (N == 0) return RoundOnePlus(u);
-    F r = Mul(Add(kInverseFactorial[0], u), kExp2Table[N & 63]);
+    F r = Mul(Add(kOne, u), kExp2Table[N & 63]);
     r.e += static_cast<std::int32_t>(N >> 6);  // arithmetic shift: floor division
     return Round(r);
 }
