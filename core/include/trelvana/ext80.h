@@ -122,8 +122,11 @@ constexpr int CountLeadingZeros(u128 v) noexcept {  // v != 0
 
 // Round to nearest, ties to even, the one tie rule: `rest` holds the bits
 // below the last place of `kept`, top-aligned (2^63 is exactly half a unit).
-TRELVANA_EXT80_HOT constexpr bool RoundsUp(std::uint64_t kept, std::uint64_t rest) noexcept {
-    return rest > Ext80::kIntegerBit || (rest == Ext80::kIntegerBit && (kept & 1));
+// Without branches: which way a result rounds is a coin toss that a branch
+// predictor loses half the time, at more cost than the step itself.
+TRELVANA_EXT80_HOT constexpr unsigned RoundsUp(std::uint64_t kept, std::uint64_t rest) noexcept {
+    return static_cast<unsigned>(rest > Ext80::kIntegerBit) |
+           (static_cast<unsigned>(rest == Ext80::kIntegerBit) & static_cast<unsigned>(kept & 1));
 }
 
 // v >> n, with every bit shifted out folded into the lowest bit (sticky), so
@@ -146,13 +149,13 @@ TRELVANA_EXT80_HOT constexpr Ext80 RoundPack(bool negative, std::int32_t exponen
         extra = Low(v);
         exponent = 0;
     }
-    if (RoundsUp(sig, extra)) {
-        if (++sig == 0) {
-            sig = Ext80::kIntegerBit;
-            ++exponent;
-        } else if (exponent == 0 && (sig & Ext80::kIntegerBit)) {
-            exponent = 1;  // a denormal rounded up into the smallest normal
-        }
+    const unsigned up = RoundsUp(sig, extra);
+    sig += up;
+    if (sig < up) [[unlikely]] {  // carried out of the significand
+        sig = Ext80::kIntegerBit;
+        ++exponent;
+    } else if (exponent == 0 && (sig & Ext80::kIntegerBit)) {
+        exponent = 1;  // a denormal rounded up into the smallest normal
     }
     if (exponent >= Ext80::kMaxExponent) [[unlikely]]
         return Infinity(negative);
@@ -247,12 +250,10 @@ TRELVANA_EXT80_HOT constexpr Ext80 Sub(Ext80 a, Ext80 b) noexcept { return AddSi
 // The product of two finite non-zero values.
 TRELVANA_EXT80_HOT constexpr Ext80 MulFinite(bool negative, Unpacked x, Unpacked y) noexcept {
     u128 p = static_cast<u128>(x.sig) * y.sig;
-    std::int32_t e = x.exponent + y.exponent - Ext80::kBias + 1;
-    if (!(p >> 127)) {
-        p <<= 1;
-        --e;
-    }
-    return RoundPack(negative, e, High(p), Low(p));
+    const unsigned below = static_cast<unsigned>(High(p) >> 63) ^ 1;  // product in [1, 2): one place up
+    p <<= below;
+    return RoundPack(negative, x.exponent + y.exponent - Ext80::kBias + 1 - static_cast<std::int32_t>(below), High(p),
+                     Low(p));
 }
 
 TRELVANA_EXT80_COLD constexpr Ext80 MulSpecial(Ext80 a, Ext80 b) noexcept {
@@ -292,15 +293,16 @@ TRELVANA_EXT80_HOT constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_
 // The quotient of two finite non-zero values: 64 quotient bits, and the
 // remainder against half the divisor as the round and sticky bits.
 TRELVANA_EXT80_HOT constexpr Ext80 DivFinite(bool negative, Unpacked x, Unpacked y) noexcept {
-    const bool shifted = x.sig >= y.sig;
+    const unsigned shifted = x.sig >= y.sig;
     std::uint64_t rem;
-    const std::uint64_t q = shifted ? Divide(x.sig >> 1, x.sig << 63, y.sig, rem) : Divide(x.sig, 0, y.sig, rem);
-    std::uint64_t extra = 0;
-    if (rem != 0) {
-        const u128 twice = static_cast<u128>(rem) << 1;
-        extra = twice > y.sig ? 0xC000000000000000ull : twice == y.sig ? Ext80::kIntegerBit : 1;
-    }
-    return RoundPack(negative, x.exponent - y.exponent + Ext80::kBias - (shifted ? 0 : 1), q, extra);
+    const std::uint64_t q = Divide(x.sig >> shifted, shifted ? x.sig << 63 : 0, y.sig, rem);
+    // The remainder against half the divisor: above, at or below the halfway
+    // point, with a sticky bit for any rest.
+    const u128 twice = static_cast<u128>(rem) << 1;
+    const std::uint64_t extra = twice > y.sig    ? 0xC000000000000000ull
+                                : twice == y.sig ? Ext80::kIntegerBit
+                                                 : static_cast<std::uint64_t>(rem != 0);
+    return RoundPack(negative, x.exponent - y.exponent + Ext80::kBias - 1 + static_cast<std::int32_t>(shifted), q, extra);
 }
 
 TRELVANA_EXT80_COLD constexpr Ext80 DivSpecial(Ext80 a, Ext80 b) noexcept {
@@ -371,7 +373,7 @@ TRELVANA_EXT80_HOT constexpr double ToDouble(Ext80 a) noexcept {
     const std::int32_t e = a.BiasedExponent() - Ext80::kBias + 1023;
     if (static_cast<unsigned>(e - 1) < 0x7FDu && (a.Significand() & Ext80::kIntegerBit)) [[likely]] {
         std::uint64_t sig = a.Significand() >> 11;
-        if (RoundsUp(sig, a.Significand() << 53)) ++sig;
+        sig += RoundsUp(sig, a.Significand() << 53);
         // A carry out of the significand moves into the exponent by itself.
         const std::uint64_t bits = (static_cast<std::uint64_t>(e) << 52) + (sig - (1ull << 52));
         return std::bit_cast<double>(bits | (a.Negative() ? 0x8000000000000000ull : 0));
