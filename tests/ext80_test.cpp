@@ -6,6 +6,7 @@
 // TRELVANA_EXT80_PAIRS sets the pairs per operation.
 #include "trelvana/ext80.h"
 #include "trelvana/fp.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +34,8 @@ const char* FaultName(fp::Fault f) {
     return "?";
 }
 
-std::string Bits(Ext80 a) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04x:%016" PRIx64, a.SignExponent(), a.Significand());
-    return buf;
-}
-
-std::string HexDouble(double d) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%a (%.17g)", d, d);
-    return buf;
-}
+using testing::Describe;
+using testing::DescribeExt80;
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -64,12 +56,6 @@ Ext80 FromX87(long double v) {
     return Ext80::FromBits(se, s);
 }
 
-std::string Hex(Ext80 a) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04x:%016" PRIx64 " (%.21Lg)", a.SignExponent(), a.Significand(), ToX87(a));
-    return buf;
-}
-
 // The fault the unit's flags show for a step on these operands. Its invalid
 // flag also marks a signalling NaN operand, which carries on without a fault
 // like any NaN operand.
@@ -81,15 +67,8 @@ fp::Fault FaultOfUnit(Ext80 l, Ext80 r) {
     return fp::Fault::kNone;
 }
 
-std::uint64_t SeedOfRun() {
-    if (const char* s = std::getenv("TRELVANA_EXT80_SEED")) return std::strtoull(s, nullptr, 0);
-    return std::random_device{}() * 0x100000000ull + std::random_device{}();
-}
-
-long PairsPerOperation() {
-    if (const char* s = std::getenv("TRELVANA_EXT80_PAIRS")) return std::strtol(s, nullptr, 0);
-    return 2'000'000;
-}
+std::uint64_t SeedOfRun() { return testing::SeedFromEnvironment("TRELVANA_EXT80_SEED"); }
+long PairsPerOperation() { return testing::CountFromEnvironment("TRELVANA_EXT80_PAIRS", 2'000'000); }
 
 // Operands drawn from classes that reach every path of the rounding.
 class Operands {
@@ -218,8 +197,8 @@ TEST(Ext80, ArithmeticMatchesTheX87UnitBitForBit) {
             if (softFault != fp::Fault::kNone) ++faults;
             if (!SameBits(softResult, want) || softFault != unitFault) {
                 if (++mismatches <= 10)
-                    ADD_FAILURE() << op.name << " " << Hex(l) << ", " << Hex(r) << ": got " << Hex(softResult) << " fault "
-                                  << FaultName(softFault) << ", x87 " << Hex(want) << " flags give "
+                    ADD_FAILURE() << op.name << " " << DescribeExt80(l) << ", " << DescribeExt80(r) << ": got " << DescribeExt80(softResult) << " fault "
+                                  << FaultName(softFault) << ", x87 " << DescribeExt80(want) << " flags give "
                                   << FaultName(unitFault);
             }
         }
@@ -249,14 +228,14 @@ TEST(Ext80, ConversionsAndComparisonsMatchTheX87Unit) {
         const fp::Fault softFault = fp::FaultOfRounding(a, softDouble);
         const double ud = unitDouble;
         if (std::memcmp(&ud, &softDouble, 8) != 0 || unitFault != softFault)
-            fail("to double " + Hex(a) + ": got " + HexDouble(softDouble) + " fault " + FaultName(softFault) + ", x87 " +
-                 HexDouble(ud) + " flags give " + FaultName(unitFault));
+            fail("to double " + DescribeExt80(a) + ": got " + Describe(softDouble) + " fault " + FaultName(softFault) + ", x87 " +
+                 Describe(ud) + " flags give " + FaultName(unitFault));
 
         // From double, every bit pattern.
         const double d = std::bit_cast<double>(rng());
         volatile double vd = d;
         const long double unitFrom = vd;
-        if (!SameBits(Ext80(d), FromX87(unitFrom))) fail("from double " + Hex(FromX87(unitFrom)) + ": got " + Hex(Ext80(d)));
+        if (!SameBits(Ext80(d), FromX87(unitFrom))) fail("from double " + DescribeExt80(FromX87(unitFrom)) + ": got " + DescribeExt80(Ext80(d)));
 
         // From 64-bit integers, and back to the nearest integer below 2^63.
         const std::int64_t n = static_cast<std::int64_t>(rng()) >> (rng() % 64);
@@ -266,7 +245,7 @@ TEST(Ext80, ConversionsAndComparisonsMatchTheX87Unit) {
         volatile std::uint64_t vu = u;
         if (!SameBits(Ext80(u), FromX87(static_cast<long double>(vu)))) fail("from unsigned " + std::to_string(u));
         if (x::IsFinite(a) && a.BiasedExponent() < 0x3FFF + 63) {
-            if (x::ToInt64(a) != llrintl(ua)) fail("to integer " + Hex(a) + ": got " + std::to_string(x::ToInt64(a)));
+            if (x::ToInt64(a) != llrintl(ua)) fail("to integer " + DescribeExt80(a) + ": got " + std::to_string(x::ToInt64(a)));
         }
 
         // Comparisons, NaNs unordered, zeros equal.
@@ -274,7 +253,7 @@ TEST(Ext80, ConversionsAndComparisonsMatchTheX87Unit) {
         volatile long double ub = ToX87(b);
         const bool lt = ua < ub, eq = ua == ub, gt = ua > ub;
         if ((a < b) != lt || (a == b) != eq || (a > b) != gt || (a <= b) != (lt || eq) || (a != b) != !eq)
-            fail("compare " + Hex(a) + ", " + Hex(b));
+            fail("compare " + DescribeExt80(a) + ", " + DescribeExt80(b));
     }
     std::printf("  %ld values, %ld mismatches\n", pairs, mismatches);
     EXPECT_EQ(mismatches, 0) << "seed 0x" << std::hex << seed;
@@ -347,7 +326,7 @@ TEST(Ext80, FaultsFromOperandsAndResults) {
     for (const Case& c : cases) {
         const Ext80 r = apply(c.op, c.a, c.b);
         EXPECT_EQ(fp::FaultOf(c.op, c.a, c.b, r), c.want)
-            << c.what << ": result " << Bits(r) << ", fault " << FaultName(fp::FaultOf(c.op, c.a, c.b, r))
+            << c.what << ": result " << DescribeExt80(r) << ", fault " << FaultName(fp::FaultOf(c.op, c.a, c.b, r))
             << ", expected " << FaultName(c.want);
     }
     EXPECT_EQ(fp::FaultOfRounding(max, x::ToDouble(max)), fp::Fault::kOverflow) << "max to double";

@@ -12,27 +12,13 @@
 
 #include "trelvana/errors.h"
 #include "trelvana/numtext.h"
+#include "support.h"
 
 namespace trelvana {
 namespace {
 
-// What one recalculation did: reports in order, then one outcome.
-struct Outcome {
-    std::vector<std::string> reports;
-    std::string result;  // "UNCHANGED", "RESULT <text>" or "<class>: <message>"
-};
-
-Outcome Recalc(const CoilTexts& texts, char mark = '.') {
-    Outcome o;
-    const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
-    try {
-        const auto r = RecalculateTexts(texts, mark, sink);
-        o.result = r ? "RESULT " + r->Str() : "UNCHANGED";
-    } catch (const Exception& e) {
-        o.result = std::string(e.ClassName()) + ": " + e.Message();
-    }
-    return o;
-}
+using testing::Outcome;
+using testing::Recalc;
 
 TEST(RecalculateTextsTest, WritesTheCompleteRecalculations) {
     const struct {
@@ -197,10 +183,9 @@ void SetMxcsr(unsigned v) { __asm__ __volatile__("ldmxcsr %0" : : "m"(v) : "memo
 // `caller`; nothing else runs under that setting.
 Outcome RecalcUnder(unsigned caller, const CoilTexts& texts, unsigned& after) {
     Outcome o;
-    const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
+    const mathlib::ReportSink sink = o.Sink();
     std::optional<NumberText> result;
     bool raised = false;
-    std::string errorText;
     const unsigned saved = Mxcsr();
     SetMxcsr(caller);
     try {
@@ -209,14 +194,12 @@ Outcome RecalcUnder(unsigned caller, const CoilTexts& texts, unsigned& after) {
         raised = true;
         after = Mxcsr();
         SetMxcsr(saved);
-        errorText = std::string(e.ClassName()) + ": " + e.Message();
+        o.Set(e);
     }
     if (!raised) {
         after = Mxcsr();
         SetMxcsr(saved);
-        o.result = result ? "RESULT " + result->Str() : "UNCHANGED";
-    } else {
-        o.result = errorText;
+        o.Set(result);
     }
     return o;
 }
@@ -264,10 +247,9 @@ constexpr std::uint64_t kTrapEnables = 0x9F00;  // IOE DZE OFE UFE IXE, IDE
 // read as zero where the unit cannot trap), `after` the value on return.
 Outcome RecalcUnder(std::uint64_t caller, const CoilTexts& texts, std::uint64_t& set, std::uint64_t& after) {
     Outcome o;
-    const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
+    const mathlib::ReportSink sink = o.Sink();
     std::optional<NumberText> result;
     bool raised = false;
-    std::string errorText;
     const std::uint64_t saved = Fpcr();
     SetFpcr(caller);
     set = Fpcr();
@@ -277,14 +259,12 @@ Outcome RecalcUnder(std::uint64_t caller, const CoilTexts& texts, std::uint64_t&
         raised = true;
         after = Fpcr();
         SetFpcr(saved);
-        errorText = std::string(e.ClassName()) + ": " + e.Message();
+        o.Set(e);
     }
     if (!raised) {
         after = Fpcr();
         SetFpcr(saved);
-        o.result = result ? "RESULT " + result->Str() : "UNCHANGED";
-    } else {
-        o.result = errorText;
+        o.Set(result);
     }
     return o;
 }
