@@ -50,6 +50,31 @@ TEST(RecalculateTextsTest, WritesTheCompleteRecalculations) {
     }
 }
 
+// Coils whose 15th digit depends on one rounding step each (dropping the
+// step, or using a plain double where the extended constant stands, changes
+// it): a fault in that step is named here rather than found only among the
+// golden cases. Expected texts from the independent implementation
+// (tests/data/golden/README.md).
+TEST(RecalculateTextsTest, EachRoundingStepOfTheCoilModelShows) {
+    const struct {
+        const char* step;
+        CoilTexts in;
+        const char* text;
+    } cases[] = {
+        {"short coil: y^2, p, s and t rounded to double; M rounded", {"53", "4.12", "cm", "3.75", "cm", "uH"},
+         "83.7765782827049"},
+        {"long coil: b and c rounded to double; 1/(3 pi) in extended; the cm factor",
+         {"194", "20.1", "cm", "84.7", "cm", "uH"}, "1605.72269810094"},
+        {"short coil: r rounded to double", {"169", "19.4", "cm", "17.6", "cm", "uH"}, "4019.68968826763"},
+        {"the mm factor in extended", {"260", "27.4", "mm", "62.4", "mm", "uH"}, "672.028035504651"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Recalc(c.in);
+        EXPECT_EQ(o.result, std::string("RESULT ") + c.text) << "the step: " << c.step;
+        EXPECT_TRUE(o.reports.empty()) << c.step;
+    }
+}
+
 TEST(RecalculateTextsTest, MatchesUnitTextsByteForByte) {
     // Anything but "mm" and "cm" is metres; anything but nH, uH, mH is henries.
     const std::string metres = Recalc({"1", "1", "m", "1", "m", "H"}).result;
