@@ -112,7 +112,6 @@ constexpr Ext80 Infinity(bool negative) noexcept {
 // The x87 unit's default NaN ("real indefinite").
 constexpr Ext80 DefaultNaN() noexcept { return Ext80::FromBits(0xFFFF, 0xC000000000000000ull); }
 
-
 constexpr u128 Join(std::uint64_t high, std::uint64_t low) noexcept { return (static_cast<u128>(high) << 64) | low; }
 constexpr std::uint64_t High(u128 v) noexcept { return static_cast<std::uint64_t>(v >> 64); }
 constexpr std::uint64_t Low(u128 v) noexcept { return static_cast<std::uint64_t>(v); }
@@ -357,7 +356,7 @@ TRELVANA_EXT80_COLD constexpr double ToDoubleSlow(Ext80 a) noexcept {
         extra = Low(v);
         e = 0;
     }
-    if (RoundsUp(sig, extra)) ++sig;
+    sig += RoundsUp(sig, extra);
     // sig holds the hidden bit at bit 52: a carry out of it moves to the next exponent.
     if (e == 0) return std::bit_cast<double>(sign | sig);  // a carry makes the smallest normal itself
     if (sig >> 53) {
@@ -388,11 +387,11 @@ constexpr std::int64_t ToInt64(Ext80 a) noexcept {
     std::uint64_t m;
     if (shift >= 64) {
         const std::uint64_t s = a.Significand();  // [1/2, 1)
-        m = RoundsUp(0, s) ? 1 : 0;
+        m = RoundsUp(0, s);
     } else {
         const std::uint64_t rest = a.Significand() << (64 - shift);
         m = a.Significand() >> shift;
-        if (RoundsUp(m, rest)) ++m;
+        m += RoundsUp(m, rest);
     }
     return a.Negative() ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m);
 }
