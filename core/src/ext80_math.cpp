@@ -68,59 +68,70 @@ inline F Negated(F a) {
     return a;
 }
 
-// Fixed point for the polynomials' tails: v / 2^126 in a signed 128-bit
-// integer, |v| < 2^126. No normalization: a Horner step costs four products.
-__extension__ using i128 = __int128;
-constexpr int kFixedBits = 126;
+// The polynomials' tails in unsigned fixed point, no normalization. With
+// w = |x| both tails keep one sign throughout, so each Horner step is
+// p = c_k + w p or p = c_k - w p with p staying positive:
+//   ln(1 + z) = z - z^2 P, P = 1/2 - z (1/3 - z (1/4 - ...)): with z = -w
+//     every term adds;
+//   e^s - 1 = s + s^2 P, P = 1/2! + s (1/3! + s (1/4! + ...)): with s = -w
+//     the terms alternate.
+// The terms from the 10th on reach P multiplied by w^8 or less (below 2^-56):
+// 64 bits are enough for them, one product a step; the last eight steps run
+// with 126 bits.
+struct Tail {
+    std::array<std::uint64_t, 24> coarse{};  // 1 / d_k at 2^64, for the first steps
+    std::array<u128, 24> fine{};             // 1 / d_k at 2^126
+};
 
-// a * b / 2^126, truncated (a few units of 2^-126 low), for |a| < 2^126 and
-// |b| < 2^120.
-inline i128 MulFixed(i128 a, i128 b) {
-    const bool negative = (a < 0) != (b < 0);
-    const u128 x = a < 0 ? 0 - static_cast<u128>(a) : static_cast<u128>(a);
-    const u128 y = b < 0 ? 0 - static_cast<u128>(b) : static_cast<u128>(b);
-    const std::uint64_t x1 = ext80::High(x), x0 = ext80::Low(x), y1 = ext80::High(y), y0 = ext80::Low(y);
-    const u128 middle = static_cast<u128>(x1) * y0 + static_cast<u128>(x0) * y1 +
-                        ((static_cast<u128>(x0) * y0) >> 64);  // below 2^126 + 2^121 + 2^64
-    const u128 m = ((static_cast<u128>(x1) * y1) << (128 - kFixedBits)) + (middle >> (kFixedBits - 64));
-    return negative ? -static_cast<i128>(m) : static_cast<i128>(m);
+constexpr Tail MakeTail(bool factorial, int last) {
+    Tail t;
+    u128 d = 1;
+    for (int k = 2; k <= last; ++k) {
+        d = factorial ? d * static_cast<unsigned>(k) : static_cast<unsigned>(k);
+        t.fine[k] = ((static_cast<u128>(1) << 126) + d / 2) / d;
+        t.coarse[k] = static_cast<std::uint64_t>((static_cast<u128>(1) << 64) / d);
+    }
+    return t;
 }
 
-// 2^126 / d, rounded to nearest: the polynomials' coefficients, exact to
-// half a unit without a table.
-constexpr i128 FixedInverse(std::uint64_t d, bool negative) {
-    const u128 one = static_cast<u128>(1) << kFixedBits;
-    const u128 q = (one + d / 2) / d;
-    return negative ? -static_cast<i128>(q) : static_cast<i128>(q);
+constexpr int kLogLast = 18, kExpLast = 13, kLastCoarse = 10;
+constexpr Tail kLogTail = MakeTail(false, kLogLast);
+constexpr Tail kExpTail = MakeTail(true, kExpLast);
+
+// a b / 2^126, truncated, for a < 2^127 and b < 2^120.
+inline u128 MulFixed(u128 a, u128 b) {
+    const std::uint64_t a1 = ext80::High(a), a0 = ext80::Low(a), b1 = ext80::High(b), b0 = ext80::Low(b);
+    const u128 middle = static_cast<u128>(a1) * b0 + static_cast<u128>(a0) * b1 + ((static_cast<u128>(a0) * b0) >> 64);
+    return ((static_cast<u128>(a1) * b1) << 2) + (middle >> 62);
 }
 
-// A working value from a fixed-point one.
-inline F FromFixed(i128 v) {
-    return v < 0 ? Make(true, 127 - kFixedBits, 0 - static_cast<u128>(v)) : Make(false, 127 - kFixedBits, static_cast<u128>(v));
+// P = c_2 +- w (c_3 +- w (... c_last)) at 2^126; `subtract` chooses the sign
+// of every step. w < 2^-6, given at 2^126.
+inline u128 Horner(const Tail& tail, int last, u128 w, bool subtract) {
+    const std::uint64_t w64 = static_cast<std::uint64_t>(w >> 62);
+    std::uint64_t coarse = tail.coarse[last];
+    int k = last - 1;
+    for (; k >= kLastCoarse; --k) {
+        const std::uint64_t product = static_cast<std::uint64_t>((static_cast<u128>(coarse) * w64) >> 64);
+        coarse = subtract ? tail.coarse[k] - product : tail.coarse[k] + product;
+    }
+    u128 p = static_cast<u128>(coarse) << 62;
+    for (; k >= 2; --k) {
+        const u128 product = MulFixed(p, w);
+        p = subtract ? tail.fine[k] - product : tail.fine[k] + product;
+    }
+    return p;
 }
 
-// A working value with |a| < 2^-6 in fixed point, truncated.
-inline i128 ToFixed(const F& a) {
+// A working value from a fixed-point one at 2^126.
+inline F FromFixed(bool negative, u128 v) { return Make(negative, 1, v); }
+
+// |a| at 2^126, truncated, for |a| < 2^-6.
+inline u128 MagnitudeFixed(const F& a) {
     if (a.hi == 0) return 0;
-    const int shift = 127 - kFixedBits - a.e;  // a = M 2^(e - 127); >= 7 + 1 for |a| < 2^-6
-    if (shift >= 128) return 0;
-    const u128 m = a.M() >> shift;
-    return a.negative ? -static_cast<i128>(m) : static_cast<i128>(m);
+    const int shift = 1 - a.e;  // a = M 2^(e - 127)
+    return shift >= 128 ? 0 : a.M() >> shift;
 }
-
-// (-1)^(k+1) / k, k = 2 ... 20: ln(1 + z) = z + z^2 (c_2 + z (c_3 + ...)).
-constexpr auto kLogTail = [] {
-    std::array<i128, 21> c{};
-    for (std::uint64_t k = 2; k <= 20; ++k) c[k] = FixedInverse(k, k % 2 == 0);
-    return c;
-}();
-// 1 / k!, k = 2 ... 13: e^s - 1 = s + s^2 (c_2 + s (c_3 + ...)).
-constexpr auto kExpTail = [] {
-    std::array<i128, 14> c{};
-    std::uint64_t factorial = 1;
-    for (std::uint64_t k = 2; k <= 13; ++k) c[k] = FixedInverse(factorial *= k, false);
-    return c;
-}();
 
 #include "ext80_math_tables.inc"
 
@@ -199,13 +210,10 @@ Ext80 Log(Ext80 x) noexcept {
     const u128 magnitude = negative ? one - product : product - one;  // below 2^72
     const F z = Make(negative, unitExponent + 127, magnitude);
 
-    // ln(1 + z) = z + z^2 q(z): the tail q, near -1/2, in fixed point; z
-    // itself stays exact, so the result keeps its relative precision however
-    // small z is.
-    const i128 zFixed = static_cast<i128>(magnitude << (kFixedBits + unitExponent)) * (negative ? -1 : 1);
-    i128 q = kLogTail[20];
-    for (int k = 19; k >= 2; --k) q = kLogTail[k] + MulFixed(q, zFixed);
-    F r = Add(z, Mul(Mul(z, z), FromFixed(q)));
+    // ln(1 + z) = z - z^2 P(z): the tail in fixed point; z itself stays
+    // exact, so the result keeps its relative precision however small z is.
+    const u128 P = Horner(kLogTail, kLogLast, magnitude << (126 + unitExponent), !negative);
+    F r = Add(z, Mul(Mul(z, z), FromFixed(true, P)));
     r = Add(r, kLogOfInverse[j]);
     if (E != 0) r = Add(r, Mul(FromInt(E), kLn2));
     return Round(r);
@@ -222,11 +230,9 @@ Ext80 Exp(Ext80 t) noexcept {
     const std::int64_t N = std::llrint(td * (64 / 0.6931471805599453));
     const F s = Add(FromExt(t), Negated(Mul(FromInt(N), kLn2Over64)));
 
-    // e^s - 1 = s + s^2 q(s): the tail q, near 1/2, in fixed point.
-    const i128 sFixed = ToFixed(s);
-    i128 q = kExpTail[13];
-    for (int k = 12; k >= 2; --k) q = kExpTail[k] + MulFixed(q, sFixed);
-    const F u = Add(s, Mul(Mul(s, s), FromFixed(q)));
+    // e^s - 1 = s + s^2 P(s): the tail in fixed point.
+    const u128 P = Horner(kExpTail, kExpLast, MagnitudeFixed(s), s.negative);
+    const F u = Add(s, Mul(Mul(s, s), FromFixed(false, P)));
     if (N == 0) return RoundOnePlus(u);
     F r = Mul(Add(kOne, u), kExp2Table[N & 63]);
     r.e += static_cast<std::int32_t>(N >> 6);  // arithmetic shift: floor division
