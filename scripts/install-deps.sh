@@ -33,7 +33,8 @@ test_packages=(
   libmpfr-dev g++-aarch64-linux-gnu qemu-user
   # the window on a real X server, screenshots, crash backtraces
   xvfb xauth x11-utils x11-xserver-utils xdotool openbox imagemagick gdb
-  # the window read as a screen reader reads it
+  # the window read as a screen reader reads it (python3 also regenerates the
+  # core's generated tables for the test tables.regenerate)
   at-spi2-core python3 python3-pyatspi dbus
   # the Debian package's checks
   appstream lintian desktop-file-utils

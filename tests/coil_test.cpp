@@ -10,24 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "hexfloat.h"
+#include "support.h"
 #include "trelvana/errors.h"
 #include "trelvana/mathlib.h"
 
 namespace trelvana::coil {
 namespace {
 
+using testing::Reports;
 using testing::SameBits;
 
-class Reports {
-public:
-    Reports() : sink_([this](const std::string& t) { texts.push_back(t); }), scope_(sink_) {}
-    std::vector<std::string> texts;
-
-private:
-    mathlib::ReportSink sink_;
-    mathlib::ScopedReportSink scope_;
-};
 
 TEST(Constants, RestOnTheTruncatedPi) {
     const double d = 3.14159265358;

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "support.h"
 #include "trelvana/fp.h"
 
 namespace trelvana {
@@ -23,22 +24,8 @@ namespace {
 
 using fp::Ext80;
 
-std::uint64_t SeedOfRun() {
-    if (const char* s = std::getenv("TRELVANA_MPFR_SEED")) return std::strtoull(s, nullptr, 0);
-    return std::random_device{}() * 0x100000000ull + std::random_device{}();
-}
-
-long ArgumentsPerFunction() {
-    if (const char* s = std::getenv("TRELVANA_MPFR_ARGUMENTS")) return std::strtol(s, nullptr, 0);
-    return 5'500'000;
-}
-
-std::string Hex(Ext80 a) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04x:%016" PRIx64 " (%.17g)", a.SignExponent(), a.Significand(),
-                  static_cast<double>(a));
-    return buf;
-}
+std::uint64_t SeedOfRun() { return testing::SeedFromEnvironment("TRELVANA_MPFR_SEED"); }
+long ArgumentsPerFunction() { return testing::CountFromEnvironment("TRELVANA_MPFR_ARGUMENTS", 5'500'000); }
 
 // MPFR values and the software type, exactly, both ways.
 class Oracle {
@@ -133,7 +120,7 @@ void Check(Oracle& oracle, Ext80 x, bool exp, Tally& tally, bool measure) {
         if (d < tally.closest) tally.closest = d;
     }
     if (!Same(got, want) && ++tally.mismatches <= 10)
-        ADD_FAILURE() << (exp ? "exp " : "log ") << Hex(x) << ": got " << Hex(got) << ", MPFR " << Hex(want);
+        ADD_FAILURE() << (exp ? "exp " : "log ") << testing::DescribeExt80(x) << ": got " << testing::DescribeExt80(got) << ", MPFR " << testing::DescribeExt80(want);
 }
 
 void Report(const char* what, const Tally& t, bool measured = false) {

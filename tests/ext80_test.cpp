@@ -1,10 +1,12 @@
 // The software 80-bit format against the x87 unit, operation by operation, on
 // random operand pairs weighted towards the hard cases: denormals, halfway
 // ties, overflow, cancellation, infinities and NaNs. Values are compared bit
-// for bit, and the invalid, division-by-zero and overflow conditions with the
-// unit's flags. The seed is printed; TRELVANA_EXT80_SEED repeats a run and
+// for bit, and the fault that the one fault rule (fp::FaultOf) gives for the
+// software result with the unit's invalid, division-by-zero and overflow flags. The seed is printed; TRELVANA_EXT80_SEED repeats a run and
 // TRELVANA_EXT80_PAIRS sets the pairs per operation.
 #include "trelvana/ext80.h"
+#include "trelvana/fp.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,19 @@ namespace {
 
 using fp::Ext80;
 namespace x = fp::ext80;
+
+const char* FaultName(fp::Fault f) {
+    switch (f) {
+        case fp::Fault::kNone: return "none";
+        case fp::Fault::kInvalidOp: return "invalid operation";
+        case fp::Fault::kZeroDivide: return "division by zero";
+        case fp::Fault::kOverflow: return "overflow";
+    }
+    return "?";
+}
+
+using testing::Describe;
+using testing::DescribeExt80;
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -41,30 +56,19 @@ Ext80 FromX87(long double v) {
     return Ext80::FromBits(se, s);
 }
 
-std::string Hex(Ext80 a) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04x:%016" PRIx64 " (%.21Lg)", a.SignExponent(), a.Significand(), ToX87(a));
-    return buf;
-}
-
-unsigned FlagsOfUnit() {
+// The fault the unit's flags show for a step on these operands. Its invalid
+// flag also marks a signalling NaN operand, which carries on without a fault
+// like any NaN operand.
+fp::Fault FaultOfUnit(Ext80 l, Ext80 r) {
     const int f = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    unsigned flags = 0;
-    if (f & FE_INVALID) flags |= fp::kFlagInvalid;
-    if (f & FE_DIVBYZERO) flags |= fp::kFlagZeroDivide;
-    if (f & FE_OVERFLOW) flags |= fp::kFlagOverflow;
-    return flags;
+    if ((f & FE_INVALID) && !x::IsNaN(l) && !x::IsNaN(r)) return fp::Fault::kInvalidOp;
+    if (f & FE_DIVBYZERO) return fp::Fault::kZeroDivide;
+    if (f & FE_OVERFLOW) return fp::Fault::kOverflow;
+    return fp::Fault::kNone;
 }
 
-std::uint64_t SeedOfRun() {
-    if (const char* s = std::getenv("TRELVANA_EXT80_SEED")) return std::strtoull(s, nullptr, 0);
-    return std::random_device{}() * 0x100000000ull + std::random_device{}();
-}
-
-long PairsPerOperation() {
-    if (const char* s = std::getenv("TRELVANA_EXT80_PAIRS")) return std::strtol(s, nullptr, 0);
-    return 2'000'000;
-}
+std::uint64_t SeedOfRun() { return testing::SeedFromEnvironment("TRELVANA_EXT80_SEED"); }
+long PairsPerOperation() { return testing::CountFromEnvironment("TRELVANA_EXT80_PAIRS", 2'000'000); }
 
 // Operands drawn from classes that reach every path of the rounding.
 class Operands {
@@ -154,7 +158,8 @@ bool SameBits(Ext80 a, Ext80 b) { return a.SignExponent() == b.SignExponent() &&
 
 struct Operation {
     const char* name;
-    Ext80 (*soft)(Ext80, Ext80, unsigned&);
+    fp::Op op;
+    Ext80 (*soft)(Ext80, Ext80);
     long double (*unit)(long double, long double);
 };
 
@@ -168,10 +173,10 @@ TEST(Ext80, ArithmeticMatchesTheX87UnitBitForBit) {
     const long pairs = PairsPerOperation();
     std::printf("ext80 vs x87: seed 0x%016" PRIx64 " (TRELVANA_EXT80_SEED), %ld pairs per operation\n", seed, pairs);
     const Operation operations[] = {
-        {"add", x::Add, UnitAdd},
-        {"sub", x::Sub, UnitSub},
-        {"mul", x::Mul, UnitMul},
-        {"div", x::Div, UnitDiv},
+        {"add", fp::Op::kAdd, x::Add, UnitAdd},
+        {"sub", fp::Op::kSub, x::Sub, UnitSub},
+        {"mul", fp::Op::kMul, x::Mul, UnitMul},
+        {"div", fp::Op::kDiv, x::Div, UnitDiv},
     };
     for (const Operation& op : operations) {
         Operands gen(seed);
@@ -185,15 +190,16 @@ TEST(Ext80, ArithmeticMatchesTheX87UnitBitForBit) {
             volatile long double ul = ToX87(l), ur = ToX87(r);
             std::feclearexcept(FE_ALL_EXCEPT);
             volatile long double unitResult = op.unit(ul, ur);
-            const unsigned unitFlags = FlagsOfUnit();
-            unsigned softFlags = 0;
-            const Ext80 softResult = op.soft(l, r, softFlags);
+            const fp::Fault unitFault = FaultOfUnit(l, r);
+            const Ext80 softResult = op.soft(l, r);
+            const fp::Fault softFault = fp::FaultOf(op.op, l, r, softResult);
             const Ext80 want = FromX87(unitResult);
-            if (softFlags != 0) ++faults;
-            if (!SameBits(softResult, want) || softFlags != unitFlags) {
+            if (softFault != fp::Fault::kNone) ++faults;
+            if (!SameBits(softResult, want) || softFault != unitFault) {
                 if (++mismatches <= 10)
-                    ADD_FAILURE() << op.name << " " << Hex(l) << ", " << Hex(r) << ": got " << Hex(softResult) << " flags "
-                                  << softFlags << ", x87 " << Hex(want) << " flags " << unitFlags;
+                    ADD_FAILURE() << op.name << " " << DescribeExt80(l) << ", " << DescribeExt80(r) << ": got " << DescribeExt80(softResult) << " fault "
+                                  << FaultName(softFault) << ", x87 " << DescribeExt80(want) << " flags give "
+                                  << FaultName(unitFault);
             }
         }
         std::printf("  %s: %ld pairs, %ld with a fault condition, %ld mismatches\n", op.name, pairs, faults, mismatches);
@@ -217,18 +223,19 @@ TEST(Ext80, ConversionsAndComparisonsMatchTheX87Unit) {
         volatile long double ua = ToX87(a);
         std::feclearexcept(FE_ALL_EXCEPT);
         volatile double unitDouble = ua;
-        const unsigned unitFlags = FlagsOfUnit();
-        unsigned softFlags = 0;
-        const double softDouble = x::ToDouble(a, softFlags);
+        const fp::Fault unitFault = FaultOfUnit(a, a);
+        const double softDouble = x::ToDouble(a);
+        const fp::Fault softFault = fp::FaultOfRounding(a, softDouble);
         const double ud = unitDouble;
-        if (std::memcmp(&ud, &softDouble, 8) != 0 || unitFlags != softFlags)
-            fail("to double " + Hex(a) + ": got " + std::to_string(softDouble) + " flags " + std::to_string(softFlags));
+        if (std::memcmp(&ud, &softDouble, 8) != 0 || unitFault != softFault)
+            fail("to double " + DescribeExt80(a) + ": got " + Describe(softDouble) + " fault " + FaultName(softFault) + ", x87 " +
+                 Describe(ud) + " flags give " + FaultName(unitFault));
 
         // From double, every bit pattern.
         const double d = std::bit_cast<double>(rng());
         volatile double vd = d;
         const long double unitFrom = vd;
-        if (!SameBits(Ext80(d), FromX87(unitFrom))) fail("from double " + Hex(FromX87(unitFrom)) + ": got " + Hex(Ext80(d)));
+        if (!SameBits(Ext80(d), FromX87(unitFrom))) fail("from double " + DescribeExt80(FromX87(unitFrom)) + ": got " + DescribeExt80(Ext80(d)));
 
         // From 64-bit integers, and back to the nearest integer below 2^63.
         const std::int64_t n = static_cast<std::int64_t>(rng()) >> (rng() % 64);
@@ -238,7 +245,7 @@ TEST(Ext80, ConversionsAndComparisonsMatchTheX87Unit) {
         volatile std::uint64_t vu = u;
         if (!SameBits(Ext80(u), FromX87(static_cast<long double>(vu)))) fail("from unsigned " + std::to_string(u));
         if (x::IsFinite(a) && a.BiasedExponent() < 0x3FFF + 63) {
-            if (x::ToInt64(a) != llrintl(ua)) fail("to integer " + Hex(a) + ": got " + std::to_string(x::ToInt64(a)));
+            if (x::ToInt64(a) != llrintl(ua)) fail("to integer " + DescribeExt80(a) + ": got " + std::to_string(x::ToInt64(a)));
         }
 
         // Comparisons, NaNs unordered, zeros equal.
@@ -246,7 +253,7 @@ TEST(Ext80, ConversionsAndComparisonsMatchTheX87Unit) {
         volatile long double ub = ToX87(b);
         const bool lt = ua < ub, eq = ua == ub, gt = ua > ub;
         if ((a < b) != lt || (a == b) != eq || (a > b) != gt || (a <= b) != (lt || eq) || (a != b) != !eq)
-            fail("compare " + Hex(a) + ", " + Hex(b));
+            fail("compare " + DescribeExt80(a) + ", " + DescribeExt80(b));
     }
     std::printf("  %ld values, %ld mismatches\n", pairs, mismatches);
     EXPECT_EQ(mismatches, 0) << "seed 0x" << std::hex << seed;
@@ -263,15 +270,14 @@ TEST(Ext80, HandPickedRoundings) {
         std::uint64_t sig;
     };
     const Ext80 one = 1, three = 3;
-    unsigned f = 0;
     const Case cases[] = {
         {"1/3", one / three, 0x3FFD, 0xAAAAAAAAAAAAAAABull},
         {"2^63 + 0.5: tie to even stays", Ext80(0x1p63) + Ext80(0.5), 0x403E, 0x8000000000000000ull},
         {"2^63 + 1.5: tie to even rounds up", Ext80(0x1p63) + Ext80(1.5), 0x403E, 0x8000000000000002ull},
-        {"smallest denormal / 2: tie to zero", x::Div(Ext80::FromBits(0, 1), Ext80(2), f), 0x0000, 0},
-        {"3 * smallest denormal / 2: tie to even", x::Div(Ext80::FromBits(0, 3), Ext80(2), f), 0x0000, 2},
+        {"smallest denormal / 2: tie to zero", x::Div(Ext80::FromBits(0, 1), Ext80(2)), 0x0000, 0},
+        {"3 * smallest denormal / 2: tie to even", x::Div(Ext80::FromBits(0, 3), Ext80(2)), 0x0000, 2},
         {"largest denormal + smallest denormal is the smallest normal",
-         x::Add(Ext80::FromBits(0, 0x7FFFFFFFFFFFFFFFull), Ext80::FromBits(0, 1), f), 0x0001, 0x8000000000000000ull},
+         x::Add(Ext80::FromBits(0, 0x7FFFFFFFFFFFFFFFull), Ext80::FromBits(0, 1)), 0x0001, 0x8000000000000000ull},
         {"x - x is +0", Ext80(0.1) - Ext80(0.1), 0x0000, 0},
         {"-0 + -0 is -0", Ext80(-0.0) + Ext80(-0.0), 0x8000, 0},
         {"double max as extended", Ext80(1.7976931348623157e308), 0x43FE, 0xFFFFFFFFFFFFF800ull},
@@ -281,27 +287,55 @@ TEST(Ext80, HandPickedRoundings) {
         EXPECT_EQ(c.got.SignExponent(), c.se) << c.what;
         EXPECT_EQ(c.got.Significand(), c.sig) << std::hex << c.what << ": got 0x" << c.got.Significand();
     }
-    unsigned flags = 0;
-    const Ext80 max = Ext80::FromBits(0x7FFE, ~0ull);
-    EXPECT_TRUE(x::IsInf(x::Mul(max, Ext80(2), flags)));
-    EXPECT_EQ(flags, fp::kFlagOverflow);
-    flags = 0;
-    EXPECT_EQ(x::ToDouble(max, flags), HUGE_VAL);
-    EXPECT_EQ(flags, fp::kFlagOverflow);
-    flags = 0;
-    EXPECT_TRUE(x::IsInf(x::Div(Ext80(1), Ext80(-0.0), flags)));
-    EXPECT_EQ(flags, fp::kFlagZeroDivide);
-    flags = 0;
-    const Ext80 nan = x::Sub(x::Infinity(false), x::Infinity(false), flags);
-    EXPECT_EQ(flags, fp::kFlagInvalid);
+}
+
+// The fault rule on the software type's results, on any platform.
+TEST(Ext80, FaultsFromOperandsAndResults) {
+    const Ext80 max = Ext80::FromBits(0x7FFE, ~0ull), inf = x::Infinity(false);
+    const Ext80 quiet = Ext80::FromBits(0x7FFF, 0xC000000000000001ull);
+    const Ext80 signalling = Ext80::FromBits(0x7FFF, 0xBFFFFFFFFFFFFFFFull);
+    struct Case {
+        const char* what;
+        fp::Op op;
+        Ext80 a, b;
+        fp::Fault want;
+    };
+    const Case cases[] = {
+        {"max * 2 overflows", fp::Op::kMul, max, Ext80(2), fp::Fault::kOverflow},
+        {"max + max overflows", fp::Op::kAdd, max, max, fp::Fault::kOverflow},
+        {"1 / -0 divides by zero", fp::Op::kDiv, Ext80(1), Ext80(-0.0), fp::Fault::kZeroDivide},
+        {"denormal / 0 divides by zero", fp::Op::kDiv, Ext80::FromBits(0, 1), Ext80(0), fp::Fault::kZeroDivide},
+        {"0 / 0 is invalid", fp::Op::kDiv, Ext80(0), Ext80(0), fp::Fault::kInvalidOp},
+        {"inf - inf is invalid", fp::Op::kSub, inf, inf, fp::Fault::kInvalidOp},
+        {"inf * 0 is invalid", fp::Op::kMul, inf, Ext80(0), fp::Fault::kInvalidOp},
+        {"inf / 0 carries the infinity", fp::Op::kDiv, inf, Ext80(0), fp::Fault::kNone},
+        {"inf * 2 carries the infinity", fp::Op::kMul, inf, Ext80(2), fp::Fault::kNone},
+        {"a signalling NaN operand carries on", fp::Op::kAdd, signalling, Ext80(1), fp::Fault::kNone},
+        {"a quiet NaN operand carries on", fp::Op::kDiv, quiet, Ext80(0), fp::Fault::kNone},
+        {"max + 1 stays finite", fp::Op::kAdd, max, Ext80(1), fp::Fault::kNone},
+    };
+    const auto apply = [](fp::Op op, Ext80 a, Ext80 b) {
+        switch (op) {
+            case fp::Op::kAdd: return x::Add(a, b);
+            case fp::Op::kSub: return x::Sub(a, b);
+            case fp::Op::kMul: return x::Mul(a, b);
+            case fp::Op::kDiv: return x::Div(a, b);
+        }
+        return Ext80();
+    };
+    for (const Case& c : cases) {
+        const Ext80 r = apply(c.op, c.a, c.b);
+        EXPECT_EQ(fp::FaultOf(c.op, c.a, c.b, r), c.want)
+            << c.what << ": result " << DescribeExt80(r) << ", fault " << FaultName(fp::FaultOf(c.op, c.a, c.b, r))
+            << ", expected " << FaultName(c.want);
+    }
+    EXPECT_EQ(fp::FaultOfRounding(max, x::ToDouble(max)), fp::Fault::kOverflow) << "max to double";
+    EXPECT_EQ(fp::FaultOfRounding(inf, x::ToDouble(inf)), fp::Fault::kNone) << "inf to double";
+    const Ext80 nan = x::Sub(inf, inf);
     EXPECT_EQ(nan.SignExponent(), 0xFFFF);
     EXPECT_EQ(nan.Significand(), 0xC000000000000000ull);
     // A quiet NaN wins over a signalling one with a larger payload.
-    flags = 0;
-    const Ext80 quiet = Ext80::FromBits(0x7FFF, 0xC000000000000001ull);
-    const Ext80 signalling = Ext80::FromBits(0x7FFF, 0xBFFFFFFFFFFFFFFFull);
-    EXPECT_EQ(x::Add(signalling, quiet, flags).Significand(), 0xC000000000000001ull);
-    EXPECT_EQ(flags, fp::kFlagInvalid);
+    EXPECT_EQ(x::Add(signalling, quiet).Significand(), 0xC000000000000001ull);
 }
 
 }  // namespace

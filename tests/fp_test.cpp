@@ -13,7 +13,7 @@
 #include <limits>
 #include <string>
 
-#include "hexfloat.h"
+#include "support.h"
 #include "trelvana/errors.h"
 
 namespace trelvana {

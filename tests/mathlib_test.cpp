@@ -11,25 +11,16 @@
 #include <type_traits>
 #include <vector>
 
-#include "hexfloat.h"
+#include "support.h"
 
 namespace trelvana::mathlib {
 namespace {
 
+using testing::Reports;
 using testing::SameBits;
 
 const fp::Real kInf = fp::Infinity(false);
 
-// Collects the reports of one call.
-class Reports {
-public:
-    Reports() : sink_([this](const std::string& t) { texts.push_back(t); }), scope_(sink_) {}
-    std::vector<std::string> texts;
-
-private:
-    ReportSink sink_;
-    ScopedReportSink scope_;
-};
 
 TEST(Power, SquaresInExtendedPrecisionInsideTheWindow) {
     Reports reports;

@@ -12,27 +12,13 @@
 
 #include "trelvana/errors.h"
 #include "trelvana/numtext.h"
+#include "support.h"
 
 namespace trelvana {
 namespace {
 
-// What one recalculation did: reports in order, then one outcome.
-struct Outcome {
-    std::vector<std::string> reports;
-    std::string result;  // "UNCHANGED", "RESULT <text>" or "<class>: <message>"
-};
-
-Outcome Recalc(const CoilTexts& texts, char mark = '.') {
-    Outcome o;
-    const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
-    try {
-        const auto r = RecalculateTexts(texts, mark, sink);
-        o.result = r ? "RESULT " + r->Str() : "UNCHANGED";
-    } catch (const Exception& e) {
-        o.result = std::string(e.ClassName()) + ": " + e.Message();
-    }
-    return o;
-}
+using testing::Outcome;
+using testing::Recalc;
 
 TEST(RecalculateTextsTest, WritesTheCompleteRecalculations) {
     const struct {
@@ -61,6 +47,31 @@ TEST(RecalculateTextsTest, WritesTheCompleteRecalculations) {
         const Outcome o = Recalc(c.in);
         EXPECT_EQ(o.result, std::string("RESULT ") + c.text) << c.in.turns << " " << c.in.diameter;
         EXPECT_TRUE(o.reports.empty());
+    }
+}
+
+// Coils whose 15th digit depends on one rounding step each (dropping the
+// step, or using a plain double where the extended constant stands, changes
+// it): a fault in that step is named here rather than found only among the
+// golden cases. Expected texts from the independent implementation
+// (tests/data/golden/README.md).
+TEST(RecalculateTextsTest, EachRoundingStepOfTheCoilModelShows) {
+    const struct {
+        const char* step;
+        CoilTexts in;
+        const char* text;
+    } cases[] = {
+        {"short coil: y^2, p, s and t rounded to double; M rounded", {"53", "4.12", "cm", "3.75", "cm", "uH"},
+         "83.7765782827049"},
+        {"long coil: b and c rounded to double; 1/(3 pi) in extended; the cm factor",
+         {"194", "20.1", "cm", "84.7", "cm", "uH"}, "1605.72269810094"},
+        {"short coil: r rounded to double", {"169", "19.4", "cm", "17.6", "cm", "uH"}, "4019.68968826763"},
+        {"the mm factor in extended", {"260", "27.4", "mm", "62.4", "mm", "uH"}, "672.028035504651"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Recalc(c.in);
+        EXPECT_EQ(o.result, std::string("RESULT ") + c.text) << "the step: " << c.step;
+        EXPECT_TRUE(o.reports.empty()) << c.step;
     }
 }
 
@@ -197,10 +208,9 @@ void SetMxcsr(unsigned v) { __asm__ __volatile__("ldmxcsr %0" : : "m"(v) : "memo
 // `caller`; nothing else runs under that setting.
 Outcome RecalcUnder(unsigned caller, const CoilTexts& texts, unsigned& after) {
     Outcome o;
-    const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
+    const mathlib::ReportSink sink = o.Sink();
     std::optional<NumberText> result;
     bool raised = false;
-    std::string errorText;
     const unsigned saved = Mxcsr();
     SetMxcsr(caller);
     try {
@@ -209,14 +219,12 @@ Outcome RecalcUnder(unsigned caller, const CoilTexts& texts, unsigned& after) {
         raised = true;
         after = Mxcsr();
         SetMxcsr(saved);
-        errorText = std::string(e.ClassName()) + ": " + e.Message();
+        o.Set(e);
     }
     if (!raised) {
         after = Mxcsr();
         SetMxcsr(saved);
-        o.result = result ? "RESULT " + result->Str() : "UNCHANGED";
-    } else {
-        o.result = errorText;
+        o.Set(result);
     }
     return o;
 }
@@ -264,10 +272,9 @@ constexpr std::uint64_t kTrapEnables = 0x9F00;  // IOE DZE OFE UFE IXE, IDE
 // read as zero where the unit cannot trap), `after` the value on return.
 Outcome RecalcUnder(std::uint64_t caller, const CoilTexts& texts, std::uint64_t& set, std::uint64_t& after) {
     Outcome o;
-    const mathlib::ReportSink sink = [&o](const std::string& t) { o.reports.push_back(t); };
+    const mathlib::ReportSink sink = o.Sink();
     std::optional<NumberText> result;
     bool raised = false;
-    std::string errorText;
     const std::uint64_t saved = Fpcr();
     SetFpcr(caller);
     set = Fpcr();
@@ -277,14 +284,12 @@ Outcome RecalcUnder(std::uint64_t caller, const CoilTexts& texts, std::uint64_t&
         raised = true;
         after = Fpcr();
         SetFpcr(saved);
-        errorText = std::string(e.ClassName()) + ": " + e.Message();
+        o.Set(e);
     }
     if (!raised) {
         after = Fpcr();
         SetFpcr(saved);
-        o.result = result ? "RESULT " + result->Str() : "UNCHANGED";
-    } else {
-        o.result = errorText;
+        o.Set(result);
     }
     return o;
 }

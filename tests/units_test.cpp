@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hexfloat.h"
+#include "support.h"
 #include "trelvana/errors.h"
 
 namespace trelvana {

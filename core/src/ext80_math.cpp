@@ -3,6 +3,7 @@
 // (error below 2^-115 of the result) and rounded once. A result within that
 // error of a halfway point could still round the wrong way; no argument
 // in the checked ranges has shown one.
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -67,7 +68,74 @@ inline F Negated(F a) {
     return a;
 }
 
+// The polynomials' tails in unsigned fixed point, no normalization. With
+// w = |x| both tails keep one sign throughout, so each Horner step is
+// p = c_k + w p or p = c_k - w p with p staying positive:
+//   ln(1 + z) = z - z^2 P, P = 1/2 - z (1/3 - z (1/4 - ...)): with z = -w
+//     every term adds;
+//   e^s - 1 = s + s^2 P, P = 1/2! + s (1/3! + s (1/4! + ...)): with s = -w
+//     the terms alternate.
+// The terms from the 10th on reach P multiplied by w^8 or less (below 2^-56):
+// 64 bits are enough for them, one product a step; the last eight steps run
+// with 126 bits.
+struct Tail {
+    std::array<std::uint64_t, 24> coarse{};  // 1 / d_k at 2^64, for the first steps
+    std::array<u128, 24> fine{};             // 1 / d_k at 2^126
+};
+
+constexpr Tail MakeTail(bool factorial, int last) {
+    Tail t;
+    u128 d = 1;
+    for (int k = 2; k <= last; ++k) {
+        d = factorial ? d * static_cast<unsigned>(k) : static_cast<unsigned>(k);
+        t.fine[k] = ((static_cast<u128>(1) << 126) + d / 2) / d;
+        t.coarse[k] = static_cast<std::uint64_t>((static_cast<u128>(1) << 64) / d);
+    }
+    return t;
+}
+
+constexpr int kLogLast = 18, kExpLast = 13, kLastCoarse = 10;
+constexpr Tail kLogTail = MakeTail(false, kLogLast);
+constexpr Tail kExpTail = MakeTail(true, kExpLast);
+
+// a b / 2^126, truncated, for a < 2^127 and b < 2^120.
+inline u128 MulFixed(u128 a, u128 b) {
+    const std::uint64_t a1 = ext80::High(a), a0 = ext80::Low(a), b1 = ext80::High(b), b0 = ext80::Low(b);
+    const u128 middle = static_cast<u128>(a1) * b0 + static_cast<u128>(a0) * b1 + ((static_cast<u128>(a0) * b0) >> 64);
+    return ((static_cast<u128>(a1) * b1) << 2) + (middle >> 62);
+}
+
+// P = c_2 +- w (c_3 +- w (... c_last)) at 2^126; `subtract` chooses the sign
+// of every step. w < 2^-6, given at 2^126.
+inline u128 Horner(const Tail& tail, int last, u128 w, bool subtract) {
+    const std::uint64_t w64 = static_cast<std::uint64_t>(w >> 62);
+    std::uint64_t coarse = tail.coarse[last];
+    int k = last - 1;
+    for (; k >= kLastCoarse; --k) {
+        const std::uint64_t product = static_cast<std::uint64_t>((static_cast<u128>(coarse) * w64) >> 64);
+        coarse = subtract ? tail.coarse[k] - product : tail.coarse[k] + product;
+    }
+    u128 p = static_cast<u128>(coarse) << 62;
+    for (; k >= 2; --k) {
+        const u128 product = MulFixed(p, w);
+        p = subtract ? tail.fine[k] - product : tail.fine[k] + product;
+    }
+    return p;
+}
+
+// A working value from a fixed-point one at 2^126.
+inline F FromFixed(bool negative, u128 v) { return Make(negative, 1, v); }
+
+// |a| at 2^126, truncated, for |a| < 2^-6.
+inline u128 MagnitudeFixed(const F& a) {
+    if (a.hi == 0) return 0;
+    const int shift = 1 - a.e;  // a = M 2^(e - 127)
+    return shift >= 128 ? 0 : a.M() >> shift;
+}
+
 #include "ext80_math_tables.inc"
+
+constexpr F kOne = {false, 0, 0x8000000000000000ull, 0};
 
 inline F FromExt(Ext80 x) {
     const ext80::Unpacked u = ext80::Normalize(x);
@@ -75,9 +143,8 @@ inline F FromExt(Ext80 x) {
 }
 
 inline Ext80 Round(const F& a) {
-    unsigned ignored = 0;
     if (a.hi == 0) return Ext80();
-    return ext80::RoundPack(a.negative, a.e + Ext80::kBias, a.hi, a.lo, ignored);
+    return ext80::RoundPack(a.negative, a.e + Ext80::kBias, a.hi, a.lo);
 }
 
 inline F FromInt(std::int64_t n) {
@@ -113,9 +180,8 @@ inline Ext80 RoundOnePlus(const F& u) {
     hi = (hi << k) | (k ? lo >> (128 - k) : 0);
     lo <<= k;
     const std::uint64_t sticky = lo != 0 ? 1 : 0;
-    unsigned ignored = 0;
     return ext80::RoundPack(false, Ext80::kBias + 1 - k, static_cast<std::uint64_t>(hi >> 64),
-                            static_cast<std::uint64_t>(hi) | sticky, ignored);
+                            static_cast<std::uint64_t>(hi) | sticky);
 }
 
 }  // namespace
@@ -141,12 +207,13 @@ Ext80 Log(Ext80 x) noexcept {
     }
     const u128 one = static_cast<u128>(1) << (-unitExponent);
     const bool negative = product < one;
-    const F z = Make(negative, unitExponent + 127, negative ? one - product : product - one);
+    const u128 magnitude = negative ? one - product : product - one;  // below 2^72
+    const F z = Make(negative, unitExponent + 127, magnitude);
 
-    // ln(1 + z) = z (1 - z (1/2 - z (1/3 - ...))).
-    F p = kLog1pCoefficient[20];
-    for (int k = 19; k >= 1; --k) p = Add(kLog1pCoefficient[k], Mul(p, z));
-    F r = Mul(p, z);
+    // ln(1 + z) = z - z^2 P(z): the tail in fixed point; z itself stays
+    // exact, so the result keeps its relative precision however small z is.
+    const u128 P = Horner(kLogTail, kLogLast, magnitude << (126 + unitExponent), !negative);
+    F r = Add(z, Mul(Mul(z, z), FromFixed(true, P)));
     r = Add(r, kLogOfInverse[j]);
     if (E != 0) r = Add(r, Mul(FromInt(E), kLn2));
     return Round(r);
@@ -157,19 +224,17 @@ Ext80 Log(Ext80 x) noexcept {
 Ext80 Exp(Ext80 t) noexcept {
     if (ext80::IsNaN(t)) return Ext80::FromBits(t.SignExponent(), t.Significand() | Ext80::kQuietBit);
     if (ext80::IsInf(t)) return t.Negative() ? Ext80() : t;
-    unsigned ignored = 0;
-    const double td = ext80::ToDouble(t, ignored);
+    const double td = ext80::ToDouble(t);
     if (td > 11357.3) return ext80::Infinity(false);
     if (td < -11420.0) return Ext80();
     const std::int64_t N = std::llrint(td * (64 / 0.6931471805599453));
     const F s = Add(FromExt(t), Negated(Mul(FromInt(N), kLn2Over64)));
 
-    // e^s - 1 = s (1 + s (1/2 + s (1/6 + ...))).
-    F p = kInverseFactorial[13];
-    for (int k = 12; k >= 1; --k) p = Add(kInverseFactorial[k], Mul(p, s));
-    const F u = Mul(p, s);
+    // e^s - 1 = s + s^2 P(s): the tail in fixed point.
+    const u128 P = Horner(kExpTail, kExpLast, MagnitudeFixed(s), s.negative);
+    const F u = Add(s, Mul(Mul(s, s), FromFixed(false, P)));
     if (N == 0) return RoundOnePlus(u);
-    F r = Mul(Add(kInverseFactorial[0], u), kExp2Table[N & 63]);
+    F r = Mul(Add(kOne, u), kExp2Table[N & 63]);
     r.e += static_cast<std::int32_t>(N >> 6);  // arithmetic shift: floor division
     return Round(r);
 }

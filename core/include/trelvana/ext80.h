@@ -5,8 +5,9 @@
 // x87 unit's digits on machines without one.
 //
 // Values are kept canonical: a normal number has the integer bit set, a
-// denormal (and zero) has exponent field 0 and the integer bit clear. Each
-// operation can report the conditions the fault checks need in `flags`.
+// denormal (and zero) has exponent field 0 and the integer bit clear. The
+// operations report no conditions: faults are decided from operands and
+// results (fp::FaultOf in fp.h), the same rule for this type and the x87 unit.
 #pragma once
 
 #include <bit>
@@ -18,13 +19,6 @@
 #include <utility>
 
 namespace trelvana::fp {
-
-// Conditions an operation met; accumulate, never cleared by the operations.
-enum : unsigned {
-    kFlagInvalid = 1,     // a NaN made from non-NaN operands, or a signalling NaN operand
-    kFlagZeroDivide = 2,  // a finite non-zero value divided by zero
-    kFlagOverflow = 4,    // a finite result beyond the largest finite value
-};
 
 class Ext80 {
 public:
@@ -118,47 +112,60 @@ constexpr Ext80 Infinity(bool negative) noexcept {
 // The x87 unit's default NaN ("real indefinite").
 constexpr Ext80 DefaultNaN() noexcept { return Ext80::FromBits(0xFFFF, 0xC000000000000000ull); }
 
-// Rounds (sig + extra / 2^64) * 2^(exponent - bias - 63) to the format: ties
-// to even, gradual underflow by a sticky shift, infinity on overflow. sig has
-// its top bit set (or is zero with extra zero). The one place results round.
-constexpr Ext80 RoundPack(bool negative, std::int32_t exponent, std::uint64_t sig, std::uint64_t extra,
-                          unsigned& flags) noexcept {
-    const std::uint16_t sign = negative ? 0x8000 : 0;
-    if (exponent <= 0) {
-        // Denormal: shift into exponent 1's scale, folding shifted-out bits into a sticky bit.
-        const int shift = 1 - exponent;
-        u128 v = (static_cast<u128>(sig) << 64) | extra;
-        if (shift >= 128) {
-            v = v != 0 ? 1 : 0;
-        } else {
-            const bool sticky = (v & ((static_cast<u128>(1) << shift) - 1)) != 0;
-            v = (v >> shift) | (sticky ? 1 : 0);
-        }
-        sig = static_cast<std::uint64_t>(v >> 64);
-        extra = static_cast<std::uint64_t>(v);
-        if (extra > Ext80::kIntegerBit || (extra == Ext80::kIntegerBit && (sig & 1))) ++sig;
-        // A carry into the integer bit makes it the smallest normal.
-        return Ext80::FromBits(static_cast<std::uint16_t>(sign | ((sig & Ext80::kIntegerBit) ? 1 : 0)), sig);
+constexpr u128 Join(std::uint64_t high, std::uint64_t low) noexcept { return (static_cast<u128>(high) << 64) | low; }
+constexpr std::uint64_t High(u128 v) noexcept { return static_cast<std::uint64_t>(v >> 64); }
+constexpr std::uint64_t Low(u128 v) noexcept { return static_cast<std::uint64_t>(v); }
+constexpr int CountLeadingZeros(u128 v) noexcept {  // v != 0
+    return High(v) ? std::countl_zero(High(v)) : 64 + std::countl_zero(Low(v));
+}
+
+// Round to nearest, ties to even, the one tie rule: `rest` holds the bits
+// below the last place of `kept`, top-aligned (2^63 is exactly half a unit).
+// Without branches: which way a result rounds is a coin toss that a branch
+// predictor loses half the time, at more cost than the step itself.
+TRELVANA_EXT80_HOT constexpr unsigned RoundsUp(std::uint64_t kept, std::uint64_t rest) noexcept {
+    return static_cast<unsigned>(rest > Ext80::kIntegerBit) |
+           (static_cast<unsigned>(rest == Ext80::kIntegerBit) & static_cast<unsigned>(kept & 1));
+}
+
+// v >> n, with every bit shifted out folded into the lowest bit (sticky), so
+// that a rounding of the result still sees them. n >= 0.
+TRELVANA_EXT80_HOT constexpr u128 ShiftRightJam(u128 v, int n) noexcept {
+    if (n == 0) return v;
+    if (n >= 128) return v != 0 ? 1 : 0;
+    return (v >> n) | ((v << (128 - n)) != 0 ? 1 : 0);
+}
+
+// Rounds (sig + extra / 2^64) * 2^(exponent - bias - 63) to the format: a
+// result below the normal range by a sticky shift into the denormals, beyond
+// it to infinity. sig has its top bit set (or is zero with extra zero). Every
+// operation and conversion that rounds ends here.
+TRELVANA_EXT80_HOT constexpr Ext80 RoundPack(bool negative, std::int32_t exponent, std::uint64_t sig,
+                                             std::uint64_t extra) noexcept {
+    if (exponent <= 0) [[unlikely]] {
+        const u128 v = ShiftRightJam(Join(sig, extra), 1 - exponent);  // into exponent 1's scale
+        sig = High(v);
+        extra = Low(v);
+        exponent = 0;
     }
-    if (extra > Ext80::kIntegerBit || (extra == Ext80::kIntegerBit && (sig & 1))) {
-        if (++sig == 0) {
-            sig = Ext80::kIntegerBit;
-            ++exponent;
-        }
+    const unsigned up = RoundsUp(sig, extra);
+    sig += up;
+    if (sig < up) [[unlikely]] {  // carried out of the significand
+        sig = Ext80::kIntegerBit;
+        ++exponent;
+    } else if (exponent == 0 && (sig & Ext80::kIntegerBit)) {
+        exponent = 1;  // a denormal rounded up into the smallest normal
     }
-    if (exponent >= Ext80::kMaxExponent) {
-        flags |= kFlagOverflow;
+    if (exponent >= Ext80::kMaxExponent) [[unlikely]]
         return Infinity(negative);
-    }
-    return Ext80::FromBits(static_cast<std::uint16_t>(sign | exponent), sig);
+    return Ext80::FromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | exponent), sig);
 }
 
 // The NaN result of an operation with at least one NaN operand, as the x87
 // unit chooses it: a quiet NaN before a signalling one, else the larger
 // significand; quiet either way.
-constexpr Ext80 PropagateNaN(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+constexpr Ext80 PropagateNaN(Ext80 a, Ext80 b) noexcept {
     const bool aNaN = IsNaN(a), bNaN = IsNaN(b);
-    if (IsSignalling(a) || IsSignalling(b)) flags |= kFlagInvalid;
     Ext80 r;
     if (aNaN && bNaN) {
         const bool aQuiet = !IsSignalling(a), bQuiet = !IsSignalling(b);
@@ -180,53 +187,23 @@ struct Unpacked {
     std::int32_t exponent;
     std::uint64_t sig;
 };
-constexpr Unpacked Normalize(Ext80 a) noexcept {
-    if (a.BiasedExponent() != 0) return {a.BiasedExponent(), a.Significand()};
+TRELVANA_EXT80_HOT constexpr Unpacked Normalize(Ext80 a) noexcept {
+    if (a.BiasedExponent() != 0) [[likely]]
+        return {a.BiasedExponent(), a.Significand()};
     const int shift = std::countl_zero(a.Significand());
     return {1 - shift, a.Significand() << shift};
 }
 
-// Rounds a normal result in place: true when it stayed normal and finite.
-TRELVANA_EXT80_HOT constexpr bool RoundNormal(std::int32_t& exponent, std::uint64_t& sig, std::uint64_t extra) noexcept {
-    if (exponent <= 0 || exponent >= Ext80::kMaxExponent) return false;
-    if (extra > Ext80::kIntegerBit || (extra == Ext80::kIntegerBit && (sig & 1))) {
-        if (++sig == 0) {
-            sig = Ext80::kIntegerBit;
-            if (++exponent == Ext80::kMaxExponent) return false;
-        }
-    }
-    return true;
-}
-
+// Both operands normal: the paths below need no special case.
 TRELVANA_EXT80_HOT constexpr bool BothNormal(Ext80 a, Ext80 b) noexcept {
     return static_cast<unsigned>(a.BiasedExponent() - 1) < 0x7FFEu &&
            static_cast<unsigned>(b.BiasedExponent() - 1) < 0x7FFEu;
 }
 
-TRELVANA_EXT80_COLD constexpr Ext80 AddMagnitudes(Ext80 a, Ext80 b, bool negateB, unsigned& flags) noexcept {
-    const bool signA = a.Negative();
-    const bool signB = b.Negative() != negateB;
-    if (!IsFinite(a) || !IsFinite(b)) [[unlikely]] {
-        if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b, flags);
-        if (IsInf(a) && IsInf(b)) {
-            if (signA != signB) {
-                flags |= kFlagInvalid;
-                return DefaultNaN();
-            }
-            return a;
-        }
-        return IsInf(a) ? a : Infinity(signB);
-    }
-    if (IsZero(a) || IsZero(b)) [[unlikely]] {
-        if (IsZero(a) && IsZero(b)) return Ext80::FromBits(signA && signB ? 0x8000 : 0, 0);
-        if (IsZero(a)) return Ext80::FromBits(static_cast<std::uint16_t>(b.SignExponent() & 0x7FFF) | (signB ? 0x8000 : 0),
-                                              b.Significand());
-        return a;
-    }
-    // Effective exponents: a denormal has exponent 1's scale.
-    std::int32_t ea = a.BiasedExponent() ? a.BiasedExponent() : 1;
-    std::int32_t eb = b.BiasedExponent() ? b.BiasedExponent() : 1;
-    std::uint64_t sa = a.Significand(), sb = b.Significand();
+// The sum of two finite non-zero values, as effective exponents (a denormal
+// has exponent 1's scale) and significands.
+TRELVANA_EXT80_HOT constexpr Ext80 AddFinite(bool signA, std::int32_t ea, std::uint64_t sa, bool signB, std::int32_t eb,
+                                             std::uint64_t sb) noexcept {
     bool signR = signA;
     if (eb > ea || (eb == ea && sb > sa)) {
         std::swap(ea, eb);
@@ -235,98 +212,65 @@ TRELVANA_EXT80_COLD constexpr Ext80 AddMagnitudes(Ext80 a, Ext80 b, bool negateB
     }
     // Two bits of headroom above, 62 below the significand for the round and sticky bits.
     const u128 x = static_cast<u128>(sa) << 62;
-    u128 y = static_cast<u128>(sb) << 62;
-    const int d = ea - eb;
-    if (d >= 128) {
-        y = 1;  // sb != 0: only the sticky bit remains
-    } else if (d > 0) {
-        const bool sticky = (y & ((static_cast<u128>(1) << d) - 1)) != 0;
-        y = (y >> d) | (sticky ? 1 : 0);
-    }
-    u128 r;
-    if (signA == signB) {
-        r = x + y;
-    } else {
-        r = x - y;
-        if (r == 0) return Ext80();  // exact cancellation gives +0 when rounding to nearest
-    }
-    const std::uint64_t hi = static_cast<std::uint64_t>(r >> 64);
-    const int shift = hi ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(r));
-    r <<= shift;
-    return RoundPack(signR, ea - shift + 2, static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), flags);
+    const u128 y = ShiftRightJam(static_cast<u128>(sb) << 62, ea - eb);
+    const u128 r = signA == signB ? x + y : x - y;
+    if (r == 0) return Ext80();  // exact cancellation gives +0 when rounding to nearest
+    const int shift = CountLeadingZeros(r);
+    const u128 n = r << shift;
+    return RoundPack(signR, ea - shift + 2, High(n), Low(n));
 }
 
-TRELVANA_EXT80_HOT constexpr Ext80 AddNormal(Ext80 a, Ext80 b, bool negateB, unsigned& flags) noexcept {
-    if (BothNormal(a, b)) [[likely]] {
-        std::uint16_t seA = a.SignExponent(), seB = static_cast<std::uint16_t>(b.SignExponent() ^ (negateB ? 0x8000 : 0));
-        std::uint64_t sa = a.Significand(), sb = b.Significand();
-        if ((seB & 0x7FFF) > (seA & 0x7FFF) || ((seB & 0x7FFF) == (seA & 0x7FFF) && sb > sa)) {
-            std::swap(seA, seB);
-            std::swap(sa, sb);
-        }
-        const int d = (seA & 0x7FFF) - (seB & 0x7FFF);
-        const u128 x = static_cast<u128>(sa) << 62;
-        u128 y = static_cast<u128>(sb) << 62;
-        if (d >= 128) {
-            y = 1;
-        } else if (d > 0) {
-            const bool sticky = (y & ((static_cast<u128>(1) << d) - 1)) != 0;
-            y = (y >> d) | (sticky ? 1 : 0);
-        }
-        const u128 r = ((seA ^ seB) & 0x8000) ? x - y : x + y;
-        if (r != 0) {
-            const std::uint64_t hi = static_cast<std::uint64_t>(r >> 64);
-            const int shift = hi ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(r));
-            const u128 n = r << shift;
-            std::int32_t e = (seA & 0x7FFF) - shift + 2;
-            std::uint64_t sig = static_cast<std::uint64_t>(n >> 64);
-            if (RoundNormal(e, sig, static_cast<std::uint64_t>(n)))
-                return Ext80::FromBits(static_cast<std::uint16_t>((seA & 0x8000) | e), sig);
-        }
+TRELVANA_EXT80_COLD constexpr Ext80 AddSpecial(Ext80 a, Ext80 b, bool signB) noexcept {
+    const bool signA = a.Negative();
+    if (!IsFinite(a) || !IsFinite(b)) {
+        if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
+        if (IsInf(a) && IsInf(b)) return signA != signB ? DefaultNaN() : a;
+        return IsInf(a) ? a : Infinity(signB);
     }
-    return AddMagnitudes(a, b, negateB, flags);
+    if (IsZero(a) || IsZero(b)) {
+        if (IsZero(a) && IsZero(b)) return Ext80::FromBits(signA && signB ? 0x8000 : 0, 0);
+        if (IsZero(a)) return Ext80::FromBits(static_cast<std::uint16_t>((b.SignExponent() & 0x7FFF) | (signB ? 0x8000 : 0)),
+                                              b.Significand());
+        return a;
+    }
+    return AddFinite(signA, a.BiasedExponent() ? a.BiasedExponent() : 1, a.Significand(), signB,
+                     b.BiasedExponent() ? b.BiasedExponent() : 1, b.Significand());
 }
 
-TRELVANA_EXT80_HOT constexpr Ext80 Add(Ext80 a, Ext80 b, unsigned& flags) noexcept { return AddNormal(a, b, false, flags); }
-TRELVANA_EXT80_HOT constexpr Ext80 Sub(Ext80 a, Ext80 b, unsigned& flags) noexcept { return AddNormal(a, b, true, flags); }
+TRELVANA_EXT80_HOT constexpr Ext80 AddSigned(Ext80 a, Ext80 b, bool signB) noexcept {
+    if (BothNormal(a, b)) [[likely]]
+        return AddFinite(a.Negative(), a.BiasedExponent(), a.Significand(), signB, b.BiasedExponent(), b.Significand());
+    return AddSpecial(a, b, signB);
+}
 
+TRELVANA_EXT80_HOT constexpr Ext80 Add(Ext80 a, Ext80 b) noexcept { return AddSigned(a, b, b.Negative()); }
+TRELVANA_EXT80_HOT constexpr Ext80 Sub(Ext80 a, Ext80 b) noexcept { return AddSigned(a, b, !b.Negative()); }
 
-TRELVANA_EXT80_COLD constexpr Ext80 MulSlow(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+// The product of two finite non-zero values.
+TRELVANA_EXT80_HOT constexpr Ext80 MulFinite(bool negative, Unpacked x, Unpacked y) noexcept {
+    u128 p = static_cast<u128>(x.sig) * y.sig;
+    const unsigned below = static_cast<unsigned>(High(p) >> 63) ^ 1;  // product in [1, 2): one place up
+    p <<= below;
+    return RoundPack(negative, x.exponent + y.exponent - Ext80::kBias + 1 - static_cast<std::int32_t>(below), High(p),
+                     Low(p));
+}
+
+TRELVANA_EXT80_COLD constexpr Ext80 MulSpecial(Ext80 a, Ext80 b) noexcept {
     const bool sign = a.Negative() != b.Negative();
-    if (!IsFinite(a) || !IsFinite(b)) [[unlikely]] {
-        if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b, flags);
-        if (IsZero(a) || IsZero(b)) {
-            flags |= kFlagInvalid;
-            return DefaultNaN();
-        }
+    if (!IsFinite(a) || !IsFinite(b)) {
+        if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
+        if (IsZero(a) || IsZero(b)) return DefaultNaN();
         return Infinity(sign);
     }
     if (IsZero(a) || IsZero(b)) return Ext80::FromBits(sign ? 0x8000 : 0, 0);
-    const Unpacked x = Normalize(a), y = Normalize(b);
-    u128 p = static_cast<u128>(x.sig) * y.sig;
-    std::int32_t e = x.exponent + y.exponent - Ext80::kBias + 1;
-    if (!(p >> 127)) {
-        p <<= 1;
-        --e;
-    }
-    return RoundPack(sign, e, static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p), flags);
+    return MulFinite(sign, Normalize(a), Normalize(b));
 }
 
-TRELVANA_EXT80_HOT constexpr Ext80 Mul(Ext80 a, Ext80 b, unsigned& flags) noexcept {
-    if (BothNormal(a, b)) [[likely]] {
-        u128 p = static_cast<u128>(a.Significand()) * b.Significand();
-        std::int32_t e = a.BiasedExponent() + b.BiasedExponent() - Ext80::kBias + 1;
-        if (!(p >> 127)) {
-            p <<= 1;
-            --e;
-        }
-        std::uint64_t sig = static_cast<std::uint64_t>(p >> 64);
-        if (RoundNormal(e, sig, static_cast<std::uint64_t>(p)))
-            return Ext80::FromBits(static_cast<std::uint16_t>((a.SignExponent() ^ b.SignExponent()) & 0x8000) |
-                                       static_cast<std::uint16_t>(e),
-                                   sig);
-    }
-    return MulSlow(a, b, flags);
+TRELVANA_EXT80_HOT constexpr Ext80 Mul(Ext80 a, Ext80 b) noexcept {
+    if (BothNormal(a, b)) [[likely]]
+        return MulFinite(a.Negative() != b.Negative(), {a.BiasedExponent(), a.Significand()},
+                         {b.BiasedExponent(), b.Significand()});
+    return MulSpecial(a, b);
 }
 
 // q = (hi:lo) / d and the remainder, for hi < d.
@@ -339,64 +283,44 @@ TRELVANA_EXT80_HOT constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_
         return q;
     }
 #endif
-    const u128 n = (static_cast<u128>(hi) << 64) | lo;
+    const u128 n = Join(hi, lo);
     const std::uint64_t q = static_cast<std::uint64_t>(n / d);
     rem = static_cast<std::uint64_t>(n - static_cast<u128>(q) * d);
     return q;
 }
 
-// 64 quotient bits of x / y (normalized significands) and the rest as the
-// round bit and sticky bits: the remainder against half the divisor.
-TRELVANA_EXT80_HOT constexpr void DivideSignificands(std::uint64_t x, std::uint64_t y, std::uint64_t& q,
-                                                     std::uint64_t& extra) noexcept {
+// The quotient of two finite non-zero values: 64 quotient bits, and the
+// remainder against half the divisor as the round and sticky bits.
+TRELVANA_EXT80_HOT constexpr Ext80 DivFinite(bool negative, Unpacked x, Unpacked y) noexcept {
+    const unsigned shifted = x.sig >= y.sig;
     std::uint64_t rem;
-    if (x >= y) q = Divide(x >> 1, x << 63, y, rem);
-    else q = Divide(x, 0, y, rem);
-    extra = 0;
-    if (rem != 0) {
-        const u128 twice = static_cast<u128>(rem) << 1;
-        extra = twice > y ? 0xC000000000000000ull : twice == y ? Ext80::kIntegerBit : 1;
-    }
+    const std::uint64_t q = Divide(x.sig >> shifted, shifted ? x.sig << 63 : 0, y.sig, rem);
+    // The remainder against half the divisor: above, at or below the halfway
+    // point, with a sticky bit for any rest.
+    const u128 twice = static_cast<u128>(rem) << 1;
+    const std::uint64_t extra = twice > y.sig    ? 0xC000000000000000ull
+                                : twice == y.sig ? Ext80::kIntegerBit
+                                                 : static_cast<std::uint64_t>(rem != 0);
+    return RoundPack(negative, x.exponent - y.exponent + Ext80::kBias - 1 + static_cast<std::int32_t>(shifted), q, extra);
 }
 
-TRELVANA_EXT80_COLD constexpr Ext80 DivSlow(Ext80 a, Ext80 b, unsigned& flags) noexcept {
+TRELVANA_EXT80_COLD constexpr Ext80 DivSpecial(Ext80 a, Ext80 b) noexcept {
     const bool sign = a.Negative() != b.Negative();
-    if (!IsFinite(a) || !IsFinite(b)) [[unlikely]] {
-        if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b, flags);
-        if (IsInf(a) && IsInf(b)) {
-            flags |= kFlagInvalid;
-            return DefaultNaN();
-        }
+    if (!IsFinite(a) || !IsFinite(b)) {
+        if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
+        if (IsInf(a) && IsInf(b)) return DefaultNaN();
         return IsInf(a) ? Infinity(sign) : Ext80::FromBits(sign ? 0x8000 : 0, 0);
     }
-    if (IsZero(b)) [[unlikely]] {
-        if (IsZero(a)) {
-            flags |= kFlagInvalid;
-            return DefaultNaN();
-        }
-        flags |= kFlagZeroDivide;
-        return Infinity(sign);
-    }
+    if (IsZero(b)) return IsZero(a) ? DefaultNaN() : Infinity(sign);
     if (IsZero(a)) return Ext80::FromBits(sign ? 0x8000 : 0, 0);
-    const Unpacked x = Normalize(a), y = Normalize(b);
-    std::uint64_t q, extra;
-    const std::int32_t e = x.exponent - y.exponent + Ext80::kBias - (x.sig >= y.sig ? 0 : 1);
-    DivideSignificands(x.sig, y.sig, q, extra);
-    return RoundPack(sign, e, q, extra, flags);
+    return DivFinite(sign, Normalize(a), Normalize(b));
 }
 
-TRELVANA_EXT80_HOT constexpr Ext80 Div(Ext80 a, Ext80 b, unsigned& flags) noexcept {
-    if (BothNormal(a, b)) [[likely]] {
-        std::uint64_t sig, extra;
-        std::int32_t e = a.BiasedExponent() - b.BiasedExponent() + Ext80::kBias -
-                         (a.Significand() >= b.Significand() ? 0 : 1);
-        DivideSignificands(a.Significand(), b.Significand(), sig, extra);
-        if (RoundNormal(e, sig, extra))
-            return Ext80::FromBits(static_cast<std::uint16_t>((a.SignExponent() ^ b.SignExponent()) & 0x8000) |
-                                       static_cast<std::uint16_t>(e),
-                                   sig);
-    }
-    return DivSlow(a, b, flags);
+TRELVANA_EXT80_HOT constexpr Ext80 Div(Ext80 a, Ext80 b) noexcept {
+    if (BothNormal(a, b)) [[likely]]
+        return DivFinite(a.Negative() != b.Negative(), {a.BiasedExponent(), a.Significand()},
+                         {b.BiasedExponent(), b.Significand()});
+    return DivSpecial(a, b);
 }
 
 // -1 less, 0 equal, 1 greater, 2 unordered (a NaN). +0 and -0 are equal.
@@ -411,11 +335,10 @@ constexpr int Compare(Ext80 a, Ext80 b) noexcept {
 }
 
 // Rounded to the nearest double, ties to even; gradual underflow; infinity
-// and kFlagOverflow beyond the double range. A NaN keeps the top of its payload.
-TRELVANA_EXT80_COLD constexpr double ToDoubleSlow(Ext80 a, unsigned& flags) noexcept {
+// beyond the double range. A NaN keeps the top of its payload.
+TRELVANA_EXT80_COLD constexpr double ToDoubleSlow(Ext80 a) noexcept {
     const std::uint64_t sign = a.Negative() ? 0x8000000000000000ull : 0;
     if (IsNaN(a)) {
-        if (IsSignalling(a)) flags |= kFlagInvalid;
         return std::bit_cast<double>(sign | 0x7FF8000000000000ull | ((a.Significand() >> 11) & 0xFFFFFFFFFFFFFull));
     }
     if (IsInf(a)) return std::bit_cast<double>(sign | 0x7FF0000000000000ull);
@@ -428,45 +351,33 @@ TRELVANA_EXT80_COLD constexpr double ToDoubleSlow(Ext80 a, unsigned& flags) noex
         extra = sig << 53;
         sig >>= 11;
     } else {
-        const int shift = 11 + 1 - e;  // the denormal double's scale
-        if (shift >= 128) {
-            extra = 1;
-            sig = 0;
-        } else {
-            u128 v = static_cast<u128>(sig) << 64;
-            const bool sticky = (v & ((static_cast<u128>(1) << shift) - 1)) != 0;
-            v >>= shift;
-            sig = static_cast<std::uint64_t>(v >> 64);
-            extra = static_cast<std::uint64_t>(v) | (sticky ? 1 : 0);
-        }
+        const u128 v = ShiftRightJam(Join(sig, 0), 11 + 1 - e);  // the denormal double's scale
+        sig = High(v);
+        extra = Low(v);
         e = 0;
     }
-    if (extra > Ext80::kIntegerBit || (extra == Ext80::kIntegerBit && (sig & 1))) ++sig;
+    sig += RoundsUp(sig, extra);
     // sig holds the hidden bit at bit 52: a carry out of it moves to the next exponent.
     if (e == 0) return std::bit_cast<double>(sign | sig);  // a carry makes the smallest normal itself
     if (sig >> 53) {
         sig >>= 1;
         ++e;
     }
-    if (e >= 0x7FF) {
-        flags |= kFlagOverflow;
-        return std::bit_cast<double>(sign | 0x7FF0000000000000ull);
-    }
+    if (e >= 0x7FF) return std::bit_cast<double>(sign | 0x7FF0000000000000ull);
     return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(e) << 52) | (sig & 0xFFFFFFFFFFFFFull));
 }
 
-TRELVANA_EXT80_HOT constexpr double ToDouble(Ext80 a, unsigned& flags) noexcept {
+TRELVANA_EXT80_HOT constexpr double ToDouble(Ext80 a) noexcept {
     // Within the double's normal range: drop 11 bits, ties to even.
     const std::int32_t e = a.BiasedExponent() - Ext80::kBias + 1023;
     if (static_cast<unsigned>(e - 1) < 0x7FDu && (a.Significand() & Ext80::kIntegerBit)) [[likely]] {
         std::uint64_t sig = a.Significand() >> 11;
-        const std::uint64_t rest = a.Significand() & 0x7FF;
-        if (rest > 0x400 || (rest == 0x400 && (sig & 1))) ++sig;
+        sig += RoundsUp(sig, a.Significand() << 53);
         // A carry out of the significand moves into the exponent by itself.
         const std::uint64_t bits = (static_cast<std::uint64_t>(e) << 52) + (sig - (1ull << 52));
         return std::bit_cast<double>(bits | (a.Negative() ? 0x8000000000000000ull : 0));
     }
-    return ToDoubleSlow(a, flags);
+    return ToDoubleSlow(a);
 }
 
 // The nearest integer, ties to even, of a finite value of magnitude below 2^63.
@@ -476,11 +387,11 @@ constexpr std::int64_t ToInt64(Ext80 a) noexcept {
     std::uint64_t m;
     if (shift >= 64) {
         const std::uint64_t s = a.Significand();  // [1/2, 1)
-        m = s > Ext80::kIntegerBit ? 1 : 0;
+        m = RoundsUp(0, s);
     } else {
         const std::uint64_t rest = a.Significand() << (64 - shift);
         m = a.Significand() >> shift;
-        if (rest > Ext80::kIntegerBit || (rest == Ext80::kIntegerBit && (m & 1))) ++m;
+        m += RoundsUp(m, rest);
     }
     return a.Negative() ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m);
 }
@@ -504,13 +415,10 @@ constexpr Ext80 FromBinary128(std::uint64_t high, std::uint64_t low) noexcept {
     } else {
         m |= static_cast<u128>(1) << 112;
     }
-    const int hiZeros = static_cast<std::uint64_t>(m >> 64) ? std::countl_zero(static_cast<std::uint64_t>(m >> 64))
-                                                            : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
+    const int hiZeros = CountLeadingZeros(m);
     m <<= hiZeros;
-    unsigned ignored = 0;
     // The same bias as the 80-bit format: only the position of the integer bit moves.
-    return RoundPack(negative, exponent - (hiZeros - 15), static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m),
-                     ignored);
+    return RoundPack(negative, exponent - (hiZeros - 15), High(m), Low(m));
 }
 
 // Exact binary128 halves {high, low} of a value.
@@ -549,8 +457,7 @@ inline long double ToLongDouble(Ext80 a) noexcept {
         const std::uint64_t half[2] = {b.low, b.high};  // little-endian
         std::memcpy(&r, half, 16);
     } else {
-        unsigned ignored = 0;
-        r = ToDouble(a, ignored);
+        r = ToDouble(a);
     }
     return r;
 }
@@ -609,33 +516,17 @@ constexpr Ext80::Ext80(long double v) noexcept {
         m *= 2;
         --e;
     }
-    const std::uint64_t s = static_cast<std::uint64_t>(m);
-    unsigned ignored = 0;
-    *this = ext80::RoundPack(negative, e + kBias, s, 0, ignored);
+    *this = ext80::RoundPack(negative, e + kBias, static_cast<std::uint64_t>(m), 0);
 }
 
-constexpr Ext80::operator double() const noexcept {
-    unsigned ignored = 0;
-    return ext80::ToDouble(*this, ignored);
-}
+constexpr Ext80::operator double() const noexcept { return ext80::ToDouble(*this); }
 
-// Arithmetic as the formulas read; flags are for callers that ask.
-inline constexpr Ext80 operator+(Ext80 a, Ext80 b) noexcept {
-    unsigned f = 0;
-    return ext80::Add(a, b, f);
-}
-inline constexpr Ext80 operator-(Ext80 a, Ext80 b) noexcept {
-    unsigned f = 0;
-    return ext80::Sub(a, b, f);
-}
-inline constexpr Ext80 operator*(Ext80 a, Ext80 b) noexcept {
-    unsigned f = 0;
-    return ext80::Mul(a, b, f);
-}
-inline constexpr Ext80 operator/(Ext80 a, Ext80 b) noexcept {
-    unsigned f = 0;
-    return ext80::Div(a, b, f);
-}
+// Arithmetic as the formulas read. Faults are decided from operands and
+// results by the one rule in fp.h (fp::FaultOf), on this type as on the x87 unit.
+TRELVANA_EXT80_HOT constexpr Ext80 operator+(Ext80 a, Ext80 b) noexcept { return ext80::Add(a, b); }
+TRELVANA_EXT80_HOT constexpr Ext80 operator-(Ext80 a, Ext80 b) noexcept { return ext80::Sub(a, b); }
+TRELVANA_EXT80_HOT constexpr Ext80 operator*(Ext80 a, Ext80 b) noexcept { return ext80::Mul(a, b); }
+TRELVANA_EXT80_HOT constexpr Ext80 operator/(Ext80 a, Ext80 b) noexcept { return ext80::Div(a, b); }
 inline constexpr Ext80 operator-(Ext80 a) noexcept { return ext80::Negate(a); }
 inline constexpr Ext80& operator+=(Ext80& a, Ext80 b) noexcept { return a = a + b; }
 inline constexpr Ext80& operator-=(Ext80& a, Ext80 b) noexcept { return a = a - b; }

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# trelvana-batch of the software 80-bit type against the x87 build, end to
+# end, per kind of coil: both read the same generated file, alternately, on
+# one core; the best CPU time (user + system) of each over the rounds.
+# Targets: soft / x87 <= 2.0 in every class, and the soft build at least
+# 1.2 million realistic cases per CPU second.
+#   bench/soft_batch_classes.sh [x87 trelvana-batch] [soft trelvana-batch] [cases] [rounds]
+set -euo pipefail
+x87=${1:-build/batch/trelvana-batch}
+soft=${2:-build-soft/batch/trelvana-batch}
+cases=${3:-300000}
+rounds=${4:-5}
+for b in "$x87" "$soft"; do
+  [ -x "$b" ] || { echo "no executable $b (build the dev or bench and the soft-extended presets)" >&2; exit 2; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One file per class, a fixed seed each. Units as people type them.
+gen() {  # class file
+  awk -v n="$cases" -v class="$1" 'BEGIN {
+    srand(20261216); split("mm cm m", lu, " "); split("nH uH mH H", ru, " ");
+    for (i = 0; i < n; i++) {
+      t = int(1 + rand() * 3000); if (rand() < 0.25) t = t + 0.5;
+      r = ru[1 + int(rand() * 4)];
+      if (class == "long") {         # D < l: the long-coil formula
+        l = 5 + rand() * 495; d = l * (0.01 + rand() * 0.98);
+        printf "%s\t%.4g\tmm\t%.4g\tmm\t%s\n", t, d, l, r;
+      } else if (class == "short") { # D > l: the short-coil formula with its logarithm
+        d = 5 + rand() * 495; l = d * (0.01 + rand() * 0.98);
+        printf "%s\t%.4g\tmm\t%.4g\tmm\t%s\n", t, d, l, r;
+      } else if (class == "equal") { # D = l: the fixed coefficient
+        d = 0.5 + rand() * 200;
+        printf "%s\t%.4g\tcm\t%.4g\tcm\t%s\n", t, d, d, r;
+      } else if (class == "realistic") {  # as bench/batch_throughput.sh
+        t = int(1 + rand() * 300); if (rand() < 0.25) t = t + 0.5;
+        d = 3 + rand() * 57; l = 2 + rand() * 198;
+        du = lu[1 + int(rand() * 2)]; lun = lu[1 + int(rand() * 2)];
+        if (du == "cm") d = d / 10; if (lun == "cm") l = l / 10;
+        printf "%s\t%.3g\t%s\t%.3g\t%s\t%s\n", t, d, du, l, lun, r;
+      } else {                       # edge: the mix of scripts/compare_builds.sh without its realistic share
+        k = int(rand() * 8);
+        if (k == 0) { d = rand() * 100; printf "%d\t%.17g\tcm\t%.17g\tcm\t%s\n", 1 + int(rand() * 500), d, d, r }
+        else if (k == 1) { d = 1 + rand() * 99; printf "%d\t%.17g\tcm\t%.17g\tcm\t%s\n", 1 + int(rand() * 500), d, d * (1 + (rand() < 0.5 ? 1e-15 : -1e-15)), r }
+        else if (k == 2) { printf "%.6gE%d\t%.4g\tmm\t%.4g\tmm\t%s\n", 1 + rand() * 9, 38 + int(rand() * 120), 1 + rand() * 50, 1 + rand() * 50, r }
+        else if (k == 3) { printf "%.6gE-%d\t%.4g\tmm\t%.4g\tmm\t%s\n", 1 + rand() * 9, 38 + int(rand() * 120), 1 + rand() * 50, 1 + rand() * 50, r }
+        else if (k == 4) { printf "%d\t%.6g\tm\t%.6gE-%d\tm\t%s\n", 1 + int(rand() * 100), 1 + rand() * 9, 1 + rand() * 9, 1 + int(rand() * 300), r }
+        else if (k == 5) { printf "%s%d\t%s%.5g\tcm\t%s%.5g\tcm\t%s\n", (rand() < 0.5 ? "-" : ""), 1 + int(rand() * 100), (rand() < 0.5 ? "-" : ""), rand() * 30, (rand() < 0.5 ? "-" : ""), rand() * 30, r }
+        else if (k == 6) { printf "%d\t%.6gE%d\tm\t%.6gE%d\tm\t%s\n", 1 + int(rand() * 100), 1 + rand() * 9, int(rand() * 600) - 300, 1 + rand() * 9, int(rand() * 600) - 300, r }
+        else { printf "%.15g\t%.15g\tmm\t%.15g\tmm\t%s\n", rand() * 1e4, rand() * 1e3, rand() * 1e3, r }
+      }
+    }
+  }' > "$2"
+}
+
+cpu() {  # CPU seconds of one run of "$@"
+  { TIMEFORMAT='%U %S'; time "$@" > /dev/null 2>&1; } 2>&1 | awk '{ print $1 + $2 }'
+}
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+
+classes=(long short equal realistic edge)
+status=0
+printf '%-10s %10s %10s %7s %18s\n' class "x87 s" "soft s" ratio "soft M cases/CPU s"
+for c in "${classes[@]}"; do
+  gen "$c" "$work/$c.tsv"
+  bx="" bs=""
+  for _ in $(seq "$rounds"); do  # alternated: both meet the same load
+    bx=$(min "$bx" "$(cpu taskset -c 0 "$x87" --decimal-mark . "$work/$c.tsv")")
+    bs=$(min "$bs" "$(cpu taskset -c 0 "$soft" --decimal-mark . "$work/$c.tsv")")
+  done
+  line=$(awk -v c="$c" -v x="$bx" -v s="$bs" -v n="$cases" 'BEGIN {
+    printf "%-10s %10.3f %10.3f %6.2fx %18.2f", c, x, s, s / x, n / s / 1e6 }')
+  echo "$line"
+  awk -v x="$bx" -v s="$bs" 'BEGIN { exit !(s / x <= 2.0) }' || { echo "  $c: above the 2.0x target"; status=1; }
+  if [ "$c" = realistic ]; then
+    awk -v s="$bs" -v n="$cases" 'BEGIN { exit !(n / s / 1e6 >= 1.2) }' ||
+      { echo "  realistic: below 1.2 million cases per CPU second"; status=1; }
+  fi
+done
+exit $status

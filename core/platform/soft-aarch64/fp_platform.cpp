@@ -1,0 +1,25 @@
+// The aarch64 guard's register accesses.
+#include <cstdint>
+
+#include "trelvana/fp.h"
+
+namespace trelvana::fp::detail {
+namespace {
+
+inline std::uint64_t LoadFpcr() {
+    std::uint64_t value;
+    __asm__ __volatile__("mrs %0, fpcr" : "=r"(value));
+    return value;
+}
+inline void StoreFpcr(std::uint64_t value) { __asm__ __volatile__("msr fpcr, %0" : : "r"(value) : "memory"); }
+
+}  // namespace
+
+void EnterFpcr(ScopeState& s) noexcept {
+    s.fpcr = LoadFpcr();
+    if (s.fpcr != Ours(s.fpcr)) StoreFpcr(Ours(s.fpcr));
+}
+
+void LeaveFpcr(const ScopeState& s) noexcept { StoreFpcr(s.fpcr); }
+
+}  // namespace trelvana::fp::detail
