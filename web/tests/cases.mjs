@@ -92,3 +92,13 @@ export function generateCases(script, count, seed) {
 }
 
 export const read = (file) => new Uint8Array(readFileSync(file));
+
+// What trelvana-batch (the soft-extended build, TRELVANA_BATCH) shows in the
+// result field for six texts: the text of its RESULT line.
+export function batchResult(fields, mark = '.') {
+  const run = spawnSync(process.env.TRELVANA_BATCH, ['--decimal-mark', mark], { input: fields.join('\t') + '\n' });
+  const out = run.stdout.toString();
+  const m = /^RESULT\t(.*)$/m.exec(out);
+  if (!m) throw new Error(`trelvana-batch gives no result for ${JSON.stringify(fields)}: ${JSON.stringify(out)} ${run.error || ''}`);
+  return m[1];
+}
