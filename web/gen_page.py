@@ -30,7 +30,7 @@ from fontTools.ttLib import TTFont
 TYPED = set(range(0x20, 0x7F)) | set(range(0xA0, 0x100))
 
 # Qt's default palette, for the colour roles the style sheet names.
-PALETTE = {'mid': '#a0a0a0'}
+PALETTE = {'mid': '#b8b8b8'}
 
 
 def fail(message):
@@ -317,7 +317,8 @@ html,body{{margin:0;background:ButtonFace}}
 .label.top{{align-items:flex-start}}
 .frame{{left:0;right:0;bottom:0}}
 .title{{top:0;background:ButtonFace;white-space:nowrap;line-height:1}}
-.edit,.combo>input{{border:1px solid #a0a0a0;border-radius:2px;background:Field;padding:0 2px;outline-offset:0}}
+.edit,.combo>input{{border:1px solid #a0a0a0;border-radius:2px;background:Field;padding:0 2px}}
+.edit:focus,.combo>input:focus{{outline:1px solid Highlight;outline-offset:-1px;border-color:Highlight}}
 .combo>input{{position:absolute;left:0;top:0;width:100%;height:100%;padding-right:16px}}
 .drop{{position:absolute;right:1px;top:1px;bottom:1px;width:15px;cursor:default}}
 .drop::after{{content:"";position:absolute;left:4px;top:7px;border:4px solid transparent;border-top:4px solid #404040}}
