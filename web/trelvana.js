@@ -5,22 +5,24 @@ var Trelvana = (function () {
   'use strict';
 
   const encoder = new TextEncoder();
-
-  // A field is a string (sent as UTF-8, as the desktop sends its fields) or
-  // the bytes themselves.
-  function bytesOf(field) {
-    return typeof field === 'string' ? encoder.encode(field) : field;
-  }
+  const decoder = new TextDecoder();
 
   function bind(core) {
-    function putInput(parts) {
-      let size = 0;
-      for (const p of parts) size += p.length;
-      let at = core._trelvana_input(size);
-      for (const p of parts) {
-        core.HEAPU8.set(p, at);
-        at += p.length;
-      }
+    // Writes the fields one after the other into the module's input buffer
+    // (strings encoded in place, at most 3 bytes per UTF-16 unit); returns
+    // their lengths in bytes.
+    function putInput(fields) {
+      let room = 0;
+      for (const f of fields) room += typeof f === 'string' ? 3 * f.length : f.length;
+      let at = core._trelvana_input(room);
+      const heap = core.HEAPU8;
+      return fields.map((f) => {
+        let n;
+        if (typeof f === 'string') n = encoder.encodeInto(f, heap.subarray(at, at + 3 * f.length)).written;
+        else { heap.set(f, at); n = f.length; }
+        at += n;
+        return n;
+      });
     }
 
     // The outcome of one recalculation:
@@ -30,11 +32,11 @@ var Trelvana = (function () {
     //   errorClass  for an error, e.g. "EConvertError"
     function readOutcome(size) {
       const start = core._trelvana_output();
-      const out = core.HEAPU8.slice(start, start + size);
+      const out = core.HEAPU8.subarray(start, start + size);
       let at = 0;
       const take = () => {
         const n = out[at] | (out[at + 1] << 8) | (out[at + 2] << 16) | (out[at + 3] << 24);
-        const bytes = out.subarray(at + 4, at + 4 + n);
+        const bytes = out.slice(at + 4, at + 4 + n);
         at += 4 + n;
         return bytes;
       };
@@ -46,7 +48,7 @@ var Trelvana = (function () {
         else if (tag === 'U') outcome.kind = 'unchanged';
         else if (tag === 'E') {
           outcome.kind = 'error';
-          outcome.errorClass = new TextDecoder().decode(take());
+          outcome.errorClass = decoder.decode(take());
           outcome.text = take();
         } else throw new Error('unknown record ' + tag);
       }
@@ -55,19 +57,16 @@ var Trelvana = (function () {
 
     return {
       // fields: turns, diameter, diameter unit, length, length unit, result
-      // unit; mark: the decimal mark, one character.
+      // unit, each a string (sent as UTF-8, as the desktop sends its
+      // fields) or bytes; mark: the decimal mark, one character.
       recalculate(fields, mark) {
-        const parts = fields.map(bytesOf);
-        putInput(parts);
-        const size = core._trelvana_recalculate(parts[0].length, parts[1].length, parts[2].length,
-          parts[3].length, parts[4].length, parts[5].length, mark.charCodeAt(0));
-        return readOutcome(size);
+        const n = putInput(fields);
+        return readOutcome(core._trelvana_recalculate(n[0], n[1], n[2], n[3], n[4], n[5], mark.charCodeAt(0)));
       },
       // The decimal mark for a locale's decimal separator text.
       decimalMarkFor(separator) {
-        const bytes = bytesOf(separator);
-        putInput([bytes]);
-        return String.fromCharCode(core._trelvana_decimal_mark_for(bytes.length));
+        const n = putInput([separator]);
+        return String.fromCharCode(core._trelvana_decimal_mark_for(n[0]));
       },
     };
   }
