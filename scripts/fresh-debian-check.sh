@@ -12,6 +12,9 @@
 #                        run      ./run.sh's set-up and build on the minimal
 #                                 system; prints the megabytes it installed
 #                        test     ./test.sh
+#                        web      scripts/install-deps.sh web, then the
+#                                 browser page's workflow (cmake --workflow
+#                                 --preset web): Debian's own nodejs
 #                        package  cmake --workflow --preset package, then
 #                                 apt-get install of the .deb on a second
 #                                 fresh system, and trelvana-batch's digits
@@ -26,7 +29,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 repo=$here
 mirror=""
-stages="run,test,package"
+stages="run,test,web,package"
 keep=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -184,6 +187,13 @@ if [[ ",$stages," == *,test,* ]]; then
   in_checkout ./test.sh > "$dir/test.log" 2>&1 ||
     { tail -n 40 "$dir/test.log"; fail "./test.sh failed (log in $dir/test.log)"; }
   grep -E "tests passed|tests failed|^== " "$dir/test.log"
+fi
+
+if [[ ",$stages," == *,web,* ]]; then
+  say "the browser page: scripts/install-deps.sh web, cmake --workflow --preset web"
+  in_checkout "scripts/install-deps.sh web && node --version && rm -rf build-web && cmake --workflow --preset web" \
+    > "$dir/web.log" 2>&1 || { tail -n 40 "$dir/web.log"; fail "the web workflow failed (log in $dir/web.log)"; }
+  grep -E "^v[0-9]|tests passed|tests failed|Passed|Failed" "$dir/web.log"
 fi
 
 if [[ ",$stages," == *,package,* ]]; then
