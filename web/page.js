@@ -35,6 +35,8 @@
   const box = $('box');
   let boxes = Promise.resolve();
   let boxOpen = false;
+  let waiting = 0;  // presentations queued behind a box
+  let returnTo = null;  // the control that had the focus when the first box opened
 
   function showBox(caption, text) {
     return new Promise((resolve) => {
@@ -46,22 +48,26 @@
   }
 
   function present(outcome) {
-    if (outcome.reports.length === 0 && outcome.kind !== 'error') {
+    // While a box is open nothing else is shown or written: a recalculation
+    // from the address or a change of language waits behind it.
+    if (!boxOpen && outcome.reports.length === 0 && outcome.kind !== 'error') {
       if (outcome.kind === 'result') result.value = decoder.decode(outcome.text);
       performance.clearMarks('trelvana-written');
       performance.mark('trelvana-written');
       return;
     }
-    const focused = document.activeElement;
+    if (!boxOpen) returnTo = document.activeElement;
     boxOpen = true;
+    waiting++;
     boxes = boxes.then(async () => {
       // Both boxes are captioned with the program's name (the desktop's
       // title and its executable's file name are the same word).
       for (const report of outcome.reports) await showBox(title, decoder.decode(report));
       if (outcome.kind === 'result') result.value = decoder.decode(outcome.text);
       if (outcome.kind === 'error') await showBox(title, decoder.decode(outcome.text));
+      if (--waiting > 0) return;
       boxOpen = false;
-      if (focused && focused !== document.body) focused.focus({ preventScroll: true });
+      if (returnTo && returnTo !== document.body) returnTo.focus({ preventScroll: true });
     });
   }
 

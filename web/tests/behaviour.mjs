@@ -245,6 +245,19 @@ describe('the address', () => {
     await page.close();
   });
 
+  test('an address changed while a box is open waits behind the box', async () => {
+    const page = await open(browser, fileUrl + '#n=abc&d=1&l=1');
+    await box(page);
+    await page.evaluate(() => { location.hash = '#n=10&d=1&l=1'; });
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+    assert.equal(await value(page, 'Edit4'), '0', 'nothing written while the box is open');
+    await closeBox(page);
+    assert.equal(await boxOpen(page), false);
+    assert.equal(await value(page, 'Edit4'), batchResult(['10', '1', 'cm', '1', 'cm', 'uH']));
+    assert.equal(await focused(page), 'Edit1', 'the focus back where it was before the box');
+    await page.close();
+  });
+
   test('texts with blanks, commas and signs come back as they were', async () => {
     const page = await fresh();
     await typeInto(page, 'Edit2', '1.5E+0 ');
