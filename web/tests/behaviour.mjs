@@ -1,6 +1,8 @@
 // The page as a person uses it, in Chromium: typing, the unit selectors by
 // mouse and keyboard, the boxes, the tab order, the address.
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { batchResult } from './cases.mjs';
 import { launch, serve, open, fileUrl, value, focused, selection, box, boxOpen, closeBox, chooseWithMouse, design } from './browser.mjs';
@@ -144,6 +146,10 @@ describe('boxes', () => {
     await typeInto(page, 'Edit1', '');
     await page.keyboard.type('a');
     assert.deepEqual(await box(page), { caption: 'Trelvana', text: "'a' is not a valid floating point value." });
+    if (process.env.TRELVANA_ARTIFACTS) {
+      mkdirSync(process.env.TRELVANA_ARTIFACTS, { recursive: true });
+      await page.screenshot({ path: join(process.env.TRELVANA_ARTIFACTS, 'page-error-box.png') });
+    }
     await closeBox(page, 'Escape');
     assert.equal(await focused(page), 'Edit1', 'the focus is back in the field');
     assert.deepEqual(await selection(page), [1, 1], 'the caret after the a, nothing selected');
