@@ -16,13 +16,21 @@ var Trelvana = (function () {
       for (const f of fields) room += typeof f === 'string' ? 3 * f.length : f.length;
       let at = core._trelvana_input(room);
       const heap = core.HEAPU8;
-      return fields.map((f) => {
-        let n;
-        if (typeof f === 'string') n = encoder.encodeInto(f, heap.subarray(at, at + 3 * f.length)).written;
-        else { heap.set(f, at); n = f.length; }
+      const sizes = [];
+      for (const f of fields) {
+        let n = 0;
+        if (typeof f !== 'string') {
+          heap.set(f, at);
+          n = f.length;
+        } else {
+          // Plain ASCII byte by byte: cheaper than the encoder for a short text.
+          while (n < f.length && f.charCodeAt(n) < 0x80) { heap[at + n] = f.charCodeAt(n); n++; }
+          if (n < f.length) n = encoder.encodeInto(f, heap.subarray(at, at + 3 * f.length)).written;
+        }
         at += n;
-        return n;
-      });
+        sizes.push(n);
+      }
+      return sizes;
     }
 
     // The outcome of one recalculation:
