@@ -1,8 +1,10 @@
 // The baseline for the page's recalculation: the same C interface (api.cpp)
 // over the soft-extended core, natively. Reads cases in trelvana-batch's
-// format and prints the best time per recalculation over several rounds.
+// format and prints the best time per recalculation over several rounds,
+// wall clock and processor time.
 //   native_recalc FILE ROUNDS
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,10 +28,16 @@ int main(int argc, char** argv) {
         if (fields.size() == 6) cases.push_back(fields);
     }
     const int rounds = std::atoi(argv[2]);
-    double best = 1e30;
+    double best = 1e30, bestCpu = 1e30;
+    const auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1e9 + t.tv_nsec;
+    };
     std::uint64_t sink = 0;
     for (int r = 0; r < rounds; ++r) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuNow();
         for (const auto& f : cases) {
             std::uint32_t sizes[6], total = 0;
             for (int i = 0; i < 6; ++i) total += sizes[i] = static_cast<std::uint32_t>(f[i].size());
@@ -39,7 +47,10 @@ int main(int argc, char** argv) {
         }
         const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         if (ns / cases.size() < best) best = ns / cases.size();
+        const double cpu = (cpuNow() - cpuStart) / cases.size();
+        if (cpu < bestCpu) bestCpu = cpu;
     }
-    std::printf("%.1f %zu %llu\n", best, cases.size(), static_cast<unsigned long long>(sink));
+    // wall ns per call, CPU ns per call, cases, a checksum that keeps the calls
+    std::printf("%.1f %.1f %zu %llu\n", best, bestCpu, cases.size(), static_cast<unsigned long long>(sink));
     return 0;
 }

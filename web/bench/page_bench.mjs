@@ -74,18 +74,29 @@ try {
   // 3. one recalculation, browser against native, in the same run
   const cases = readFileSync(casesFile, 'utf8').trim().split('\n').map((l) => l.split('\t'));
   // Rounds of the two interleaved, the best of each: the machine is shared.
+  // Wall clock, and processor time (the renderer's main thread, from the
+  // DevTools protocol; the native process's own).
+  const client = await page.target().createCDPSession();
+  await client.send('Performance.enable');
+  const threadTime = async () => (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
+  await page.evaluate((cs) => { window.benchCases = cs; }, cases);
   const rounds = 9;
-  let perCall = Infinity, nativeNs = Infinity;
+  let wall = Infinity, cpu = Infinity, nativeWall = Infinity, nativeCpu = Infinity;
   for (let r = 0; r < rounds; r++) {
-    perCall = Math.min(perCall, await page.evaluate((cs) => {
-      const t0 = performance.now();
-      for (const f of cs) window.trelvana.recalculate(f, '.');
-      return (performance.now() - t0) / cs.length * 1e6;
-    }, cases));
-    nativeNs = Math.min(nativeNs, Number(execFileSync(native, [casesFile, '1']).toString().split(' ')[0]));
+    const t0 = await threadTime();
+    wall = Math.min(wall, await page.evaluate(() => {
+      const start = performance.now();
+      for (const f of window.benchCases) window.trelvana.recalculate(f, '.');
+      return (performance.now() - start) / window.benchCases.length * 1e6;
+    }));
+    cpu = Math.min(cpu, (await threadTime() - t0) / cases.length * 1e9);
+    const [w, c] = execFileSync(native, [casesFile, '1']).toString().split(' ').map(Number);
+    nativeWall = Math.min(nativeWall, w);
+    nativeCpu = Math.min(nativeCpu, c);
   }
-  console.log(`one recalculation: page ${fmt(perCall)} ns, native soft build ${fmt(nativeNs)} ns, ratio ` +
-    `${fmt(perCall / nativeNs)} (${cases.length} realistic coils, best of ${rounds}); target <= 3`);
+  console.log(`one recalculation (${cases.length} realistic coils, best of ${rounds}): page ${fmt(wall)} ns wall, ` +
+    `${fmt(cpu)} ns processor; native soft build ${fmt(nativeWall)} ns wall, ${fmt(nativeCpu)} ns processor; ` +
+    `ratio ${fmt(wall / nativeWall)} wall, ${fmt(cpu / nativeCpu)} processor; target <= 3`);
   await page.close();
 } finally {
   await browser.close();
