@@ -21,15 +21,22 @@
   let mark = '.';
   let pending = false;  // typed before the module was ready
 
-  // The browser language's decimal separator, through the core's rule.
-  function readMark() {
-    let separator = '';
+  // The module compiles in the background meanwhile.
+  const loading = Trelvana.load();
+
+  // The browser language's decimal separator; the core's rule makes it the
+  // mark. Read while the module compiles (it starts once this script has
+  // run): the first use of Intl takes tens of milliseconds.
+  function localeSeparator() {
     try {
       const part = new Intl.NumberFormat(navigator.language).formatToParts(0.5).find((p) => p.type === 'decimal');
-      if (part) separator = part.value;
-    } catch (e) { /* no such language: the core's fallback */ }
-    mark = calc.decimalMarkFor(separator);
+      return part ? part.value : '';
+    } catch (e) {
+      return '';  // no such language: the core's fallback
+    }
   }
+  let separator = null;
+  setTimeout(() => { if (separator === null) separator = localeSeparator(); }, 0);
 
   // ---- boxes: one at a time, the page inert behind them
   const box = $('box');
@@ -187,10 +194,14 @@
   window.addEventListener('hashchange', () => { if (readFragment()) recalculate(); });
 
   // Ready: the module instantiated and the design's faces loaded.
-  const loaded = Trelvana.load().then((c) => {
+  const loaded = loading.then((c) => {
     calc = c;
-    readMark();
-    window.addEventListener('languagechange', readMark);
+    if (separator === null) separator = localeSeparator();
+    mark = calc.decimalMarkFor(separator);
+    window.addEventListener('languagechange', () => {
+      separator = localeSeparator();
+      mark = calc.decimalMarkFor(separator);
+    });
   });
   Promise.all([loaded, document.fonts.ready]).then(() => {
     const fromAddress = readFragment();
