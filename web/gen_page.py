@@ -15,7 +15,7 @@ import argparse
 import base64
 import html
 import io
-import json
+import logging
 import os
 import re
 import subprocess
@@ -145,6 +145,7 @@ def font_file(family, weight):
 
 
 def subset_woff2(path, codepoints):
+    logging.getLogger('fontTools').setLevel(logging.ERROR)  # tables it drops (FFTM) are no news
     font = TTFont(path)
     options = ftsubset.Options()
     options.flavor = 'woff2'
@@ -194,7 +195,7 @@ def main():
     if missing:
         fail(f'tab stops name no control: {missing}')
 
-    def font_rule(control, st, texts, typed):
+    def font_rule(st, texts, typed):
         if 'font' not in st:
             return ''
         weight, size, family = parse_font(st['font'])
@@ -226,7 +227,7 @@ def main():
             align = prop(c.widget, 'alignment') or ''
             wrap = prop(c.widget, 'wordWrap')
             cls = 'label' + (' wrap' if wrap else '') + (' top' if 'AlignTop' in align else '')
-            css.append(f'#{c.name}{{{box(c)}{font_rule(c, st, [text], False)}{colour}}}')
+            css.append(f'#{c.name}{{{box(c)}{font_rule(st, [text], False)}{colour}}}')
             out.append(f'<div {attrs} class="{cls}">{html.escape(text)}</div>')
         elif c.base == 'QGroupBox':
             title = prop(c.widget, 'title') or ''
@@ -237,7 +238,7 @@ def main():
             if 'margin-top' in st:
                 frame += f'top:{st["margin-top"]};'
             title_css = ''.join(f'{k}:{v};' for k, v in tst.items() if k in ('left', 'padding'))
-            css.append(f'#{c.name}{{{box(c)}{font_rule(c, st, [title], False)}{colour}}}')
+            css.append(f'#{c.name}{{{box(c)}{font_rule(st, [title], False)}{colour}}}')
             css.append(f'#{c.name}>.frame{{{frame}}}#{c.name}>.title{{{title_css}}}')
             out.append(f'<div {attrs} class="group" role="group" aria-labelledby="{c.name}-title">'
                        f'<div class="frame"></div><span class="title" id="{c.name}-title">{html.escape(title)}</span>')
@@ -246,13 +247,13 @@ def main():
             out.append('</div>')
         elif c.base == 'QLineEdit':
             text = prop(c.widget, 'text') or ''
-            css.append(f'#{c.name}{{{box(c)}{font_rule(c, st, [text], True)}{colour}}}')
+            css.append(f'#{c.name}{{{box(c)}{font_rule(st, [text], True)}{colour}}}')
             out.append(f'<input {attrs} class="edit" type="text" value="{html.escape(text)}"'
                        f' aria-label="{html.escape(name or "")}" autocomplete="off" spellcheck="false">')
         elif c.base == 'QComboBox':
             items = [i.find("property[@name='text']/string").text for i in c.widget.findall('item')]
             text = prop(c.widget, 'currentText') or ''
-            css.append(f'#{c.name}{{{box(c)}}}#{c.name}>input,#{c.name}>ul{{{font_rule(c, st, items + [text], True)}{colour}}}')
+            css.append(f'#{c.name}{{{box(c)}}}#{c.name}>input,#{c.name}>ul{{{font_rule(st, items + [text], True)}{colour}}}')
             css.append(f'#{c.name}>ul{{height:{16 * min(len(items), prop(c.widget, "maxVisibleItems") or 10) + 2}px}}')
             lid = f'{c.name}-list'
             out.append(f'<div {attrs} class="combo"><input type="text" id="{c.name}-text" value="{html.escape(text)}"'
@@ -271,7 +272,7 @@ def main():
         render(c, body)
 
     fst = style_of(top, rules)
-    form_font = font_rule(top, fst, [], True)
+    form_font = font_rule(fst, [], True)
     w, h = top.geometry[2], top.geometry[3]
     window_title = prop(top.widget, 'windowTitle') or ''
 
