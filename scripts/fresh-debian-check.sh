@@ -120,8 +120,12 @@ trap 'exit 130' INT TERM
 
 in_root() {  # root command... ; a login-like environment, no host variables
   local root=$1; shift
+  local extra=()
+  # Certificates this host's node trusts beyond the system's (a network whose
+  # proxy signs with its own authority): npm ci in the checks needs them too.
+  [ -f "$root/root/extra-ca.crt" ] && extra=(NODE_EXTRA_CA_CERTS=/root/extra-ca.crt)
   chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${extra[@]}" "$@"
 }
 # Megabytes of installed packages, by dpkg's own accounting.
 installed_mb() {
@@ -136,6 +140,9 @@ say "minimal Debian 12 from $mirror"
 debootstrap --variant=minbase bookworm "$dir/base" "$mirror" > "$dir/debootstrap.log" 2>&1 ||
   { tail -n 20 "$dir/debootstrap.log" >&2; fail "debootstrap failed (log above, full log in $dir/debootstrap.log)"; }
 cp /etc/resolv.conf "$dir/base/etc/resolv.conf"
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$NODE_EXTRA_CA_CERTS" ]; then
+  cp "$NODE_EXTRA_CA_CERTS" "$dir/base/root/extra-ca.crt"
+fi
 mount_into "$dir/base"
 { in_root "$dir/base" apt-get update -q &&
   DEBIAN_FRONTEND=noninteractive in_root "$dir/base" apt-get install -y -q --no-install-recommends git ca-certificates
