@@ -24,8 +24,9 @@ run_packages=(
   qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation qt6-translations-l10n
 )
 package_packages=(
-  # shlibdeps, and the file type test cpack runs before it
-  dpkg-dev file
+  # shlibdeps, and the file type test cpack runs before it; the hardening
+  # flags (dpkg-buildflags); the icon's sizes rendered from its shapes
+  dpkg-dev file librsvg2-bin
 )
 test_packages=(
   # unit tests, benchmarks

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,11 +15,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "trelvana/units.h"
 
 namespace {
 
@@ -128,6 +132,10 @@ struct Launch {
     bool closeStdout = false;          // the child starts with descriptor 1 closed
     bool ignoreSigpipe = false;
     std::vector<std::string> env;      // beside LC_ALL=C
+    bool appendStdout = false;         // stdoutPath opened for appending
+    bool nonblockingStdin = false;     // O_NONBLOCK on the child's standard input
+    bool nonblockingStdout = false;    // ... and output
+    rlim_t fileSizeLimit = 0;          // RLIMIT_FSIZE, with SIGXFSZ ignored; 0: none
 };
 
 void CloseIfOpen(int& fd) {
@@ -170,12 +178,20 @@ Spawned Spawn(const Launch& setup) {
     if (s.pid == 0) {
         ::signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL);
         int fd0 = setup.stdinPath ? ::open(setup.stdinPath, O_RDONLY) : in[0];
+        if (setup.nonblockingStdin) ::fcntl(fd0, F_SETFL, ::fcntl(fd0, F_GETFL) | O_NONBLOCK);
         ::dup2(fd0, 0);
         if (setup.closeStdout) {
             ::close(1);
         } else {
-            int fd1 = setup.stdoutPath ? ::open(setup.stdoutPath, O_WRONLY) : out[1];
+            int fd1 = setup.stdoutPath ? ::open(setup.stdoutPath, O_WRONLY | (setup.appendStdout ? O_APPEND : 0))
+                                       : out[1];
+            if (setup.nonblockingStdout) ::fcntl(fd1, F_SETFL, ::fcntl(fd1, F_GETFL) | O_NONBLOCK);
             ::dup2(fd1, 1);
+        }
+        if (setup.fileSizeLimit != 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         ::dup2(err[1], 2);
         ::execve(argv[0], argv.data(), envp.data());
@@ -602,6 +618,285 @@ TEST(BatchUsage, RefusesDecimalMarksThatMakeTextsAmbiguous) {
         const Finished r = RunBatch({{"--decimal-mark", mark}}, input);
         EXPECT_EQ(r.out, "RESULT\t0" + std::string(mark) + "479459004620822\n") << mark;
         EXPECT_EQ(r.status, 0) << mark;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Edge faults of input and output.
+
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "trelvana_" + name + "_" + std::to_string(getpid());
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Reads `fd` until `size` bytes came, it ends, or `limit` passes.
+std::string ReadAtLeast(int fd, std::size_t size, std::chrono::seconds limit) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (got.size() < size && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) != 1) continue;
+        char buf[4096];
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r <= 0) break;
+        got.append(buf, static_cast<std::size_t>(r));
+    }
+    return got;
+}
+
+// Opening a FIFO waits until it has a writer: the answer to the last line of
+// standard input must be out before the tool opens the FIFO that follows.
+TEST(BatchOutput, AnswersEverythingBeforeOpeningTheNextFile) {
+    const std::string fifo = TempPath("fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    Spawned s = Spawn({{"-", fifo}});
+    ASSERT_EQ(::write(s.in, kGood.data(), kGood.size()), static_cast<ssize_t>(kGood.size()));  // no LF
+    CloseIfOpen(s.in);
+    const std::string early = ReadAtLeast(s.out, kGoodOut.size(), std::chrono::seconds(20));
+    EXPECT_EQ(early, kGoodOut) << "the answer to standard input's last line while the FIFO had no writer yet";
+    // Now a writer, once the tool has the FIFO open for reading.
+    int w = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(w, 0) << "the tool never opened the FIFO: " << std::strerror(errno);
+    const std::string line = kGood + "\n";
+    EXPECT_EQ(::write(w, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ::close(w);
+    const Finished r = Finish(s, "", {1 << 16}, std::chrono::seconds(20));
+    std::remove(fifo.c_str());
+    EXPECT_EQ(early + r.out, kGoodOut + kGoodOut);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// `trelvana-batch f >> f` would read its own answers until the disk is full
+// (the file size limit stands in for the disk here): such an input is refused
+// before anything of it is read, the other files are read.
+TEST(BatchInput, RefusesAnInputFileThatIsTheOutputFile) {
+    const std::string out = TempPath("self"), other = TempPath("other"), link = TempPath("self_link");
+    WriteFile(other, kGood + "\n");
+    const std::string start = kGood + "\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* stdinPath;
+        std::string added, err;
+        int status;
+    } cases[] = {
+        {"another file", {other}, nullptr, kGoodOut, "", 0},
+        {"as an argument between others", {other, out, other}, nullptr, kGoodOut + kGoodOut,
+         "trelvana-batch: " + out + ": input file is output file\n", 2},
+        {"under another name", {link}, nullptr, "", "trelvana-batch: " + link + ": input file is output file\n", 2},
+        {"as standard input", {}, out.c_str(), "", "trelvana-batch: (standard input): input file is output file\n", 2},
+        {"as standard input, named -", {"-", other}, out.c_str(), kGoodOut,
+         "trelvana-batch: (standard input): input file is output file\n", 2},
+    };
+    for (const auto& c : cases) {
+        WriteFile(out, start);
+        std::remove(link.c_str());
+        ASSERT_EQ(::link(out.c_str(), link.c_str()), 0) << std::strerror(errno);
+        const Launch setup{.args = c.args,
+                           .stdinPath = c.stdinPath,
+                           .stdoutPath = out.c_str(),
+                           .appendStdout = true,
+                           .fileSizeLimit = 1 << 20};
+        const Finished r = RunBatch(setup);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        const std::string content = ReadFile(out);
+        EXPECT_EQ(content, start + c.added) << c.what << " (" << content.size() << " bytes)";
+    }
+    for (const std::string& path : {out, other, link}) std::remove(path.c_str());
+}
+
+// A descriptor shared with a program that set O_NONBLOCK says EAGAIN when it
+// has nothing to read or no room to write: the tool waits instead of failing.
+TEST(BatchIO, WaitsOnANonBlockingInputOrOutput) {
+    std::string input, expected;
+    for (int k = 0; k < 100000; ++k) {
+        input += kGood + "\n";
+        expected += kGoodOut;
+    }
+    const std::string path = TempPath("nonblocking");
+    WriteFile(path, input);
+    const struct {
+        const char* what;
+        Launch setup;
+        bool feed;  // input through the pipe, in small pieces
+    } cases[] = {
+        {"input", {.nonblockingStdin = true}, true},
+        {"output", {.stdinPath = path.c_str(), .nonblockingStdout = true}, false},
+        {"both", {.nonblockingStdin = true, .nonblockingStdout = true}, true},
+    };
+    for (const auto& c : cases) {
+        Spawned s = Spawn(c.setup);
+        // Nothing to read and nobody reading yet: both kinds of wait come.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Finished r = Finish(s, c.feed ? input : "", {1, 4093, 7});
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_TRUE(r.out == expected) << c.what << ": " << r.out.size() << " bytes of " << expected.size();
+    }
+    std::remove(path.c_str());
+}
+
+// A write(2) that returns 0 forever would be retried forever: after 100 in a
+// row the output has failed.
+TEST(BatchOutput, AWriteThatMakesNoProgressFailsAfter100Tries) {
+    const std::string noProgress = "trelvana-batch: write error: no progress (write returned 0 100 times in a row)\n";
+    const struct {
+        const char* stalls;
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"99", {}, 0, kGoodOut, ""},
+        {"100", {}, 2, "", noProgress},
+        {"always", {}, 2, "", noProgress},
+        {"always", {"--version"}, 2, "", noProgress},
+    };
+    for (const auto& c : cases) {
+        const Launch setup{.args = c.args,
+                           .env = {std::string("LD_PRELOAD=") + TRELVANA_WRITE_STALLS,
+                                   std::string("TRELVANA_WRITE_STALLS=") + c.stalls,
+                                   "ASAN_OPTIONS=verify_asan_link_order=0"}};
+        const Finished r = Finish(Spawn(setup), kGood + "\n", {1 << 16}, std::chrono::seconds(30));
+        EXPECT_FALSE(r.timedOut) << c.stalls;
+        EXPECT_EQ(r.status, c.status) << c.stalls << " " << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.err, c.err) << c.stalls << " " << ::testing::PrintToString(c.args);
+        if (c.args.empty()) {
+            EXPECT_EQ(r.out, c.out) << c.stalls;
+        }
+    }
+}
+
+// A malformed line makes status 1, a file that cannot be read 2: together 2,
+// in either order.
+TEST(BatchStatus, AnIOErrorAfterOrBeforeAMalformedLineGivesStatus2) {
+    const std::string dir = ::testing::TempDir();
+    const std::string missing = TempPath("missing");
+    std::remove(missing.c_str());
+    const std::string bad = "1\t2\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"malformed, then a missing file", {"-", missing}},
+        {"malformed, then a file that cannot be read", {"-", dir}},
+        {"a missing file, then malformed", {missing, "-"}},
+        {"a file that cannot be read, then malformed", {dir, "-"}},
+    };
+    for (const auto& c : cases) {
+        const Finished r = RunBatch({.args = c.args}, bad + kGood + "\n");
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "BADLINE\texpected 6 tab-separated fields, found 2\n" + kGoodOut) << c.what;
+        EXPECT_NE(r.err.find("(standard input):1: expected 6 tab-separated fields"), std::string::npos) << c.what;
+    }
+}
+
+// A unit text that is no unit counts as metres or henries, as in the window,
+// and is named on standard error (as read, unprintable bytes escaped); with
+// --strict-units the line is malformed.
+TEST(BatchUnits, NamesEveryUnitTextThatIsNoUnit) {
+    const struct {
+        std::string line;       // the fields after the turns
+        std::string sameAs;     // the same coil in units that are units
+        std::string reported;   // standard error after "(standard input):1: "
+        std::string strict;     // BADLINE reason with --strict-units
+    } cases[] = {
+        {"1\tcm \t1\tcm\tuH", "1\tm\t1\tcm\tuH", "unknown diameter unit 'cm ' counted as m", "unknown unit 'cm '"},
+        {"1\tcm\t1\t cm\tuH", "1\tcm\t1\tm\tuH", "unknown length unit ' cm' counted as m", "unknown unit ' cm'"},
+        {"1\tcm\t1\tcm\tuh", "1\tcm\t1\tcm\tH", "unknown result unit 'uh' counted as H", "unknown unit 'uh'"},
+        {"1\t\t1\tcm\tuH", "1\tm\t1\tcm\tuH", "unknown diameter unit '' counted as m", "unknown unit ''"},
+        {"1\t\xC2\xB5m\t1\tcm\tuH", "1\tm\t1\tcm\tuH", "unknown diameter unit '\\xc2\\xb5m' counted as m",
+         "unknown unit '\\xc2\\xb5m'"},
+        {"1\tc\x1b[2Jm\t1\tcm\tuH", "1\tm\t1\tcm\tuH", "unknown diameter unit 'c\\x1b[2Jm' counted as m",
+         "unknown unit 'c\\x1b[2Jm'"},
+        {"1\t'mm'\t1\tcm\tu\\H", "1\tm\t1\tcm\tH",
+         "unknown diameter unit '\\'mm\\'' counted as m; unknown result unit 'u\\\\H' counted as H",
+         "unknown unit '\\'mm\\''"},
+        {"1\tCM\t1\tMM\tUH", "1\tm\t1\tm\tH",
+         "unknown diameter unit 'CM' counted as m; unknown length unit 'MM' counted as m; unknown result unit 'UH' "
+         "counted as H",
+         "unknown unit 'CM'"},
+        // An empty field leaves the result unchanged; the unit is still no unit.
+        {"\tcm\t1\tcm\tmH ", "\tcm\t1\tcm\tmH", "unknown result unit 'mH ' counted as H", "unknown unit 'mH '"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = "10\t" + c.line + "\n", same = "10\t" + c.sameAs + "\n";
+        const Finished window = RunBatch({}, same);
+        ASSERT_EQ(window.err, "") << ::testing::PrintToString(same);
+        // Beside a line with units, to see which line is named.
+        const Finished r = RunBatch({}, kGood + "\n" + line);
+        EXPECT_EQ(r.out, kGoodOut + window.out) << ::testing::PrintToString(line);
+        EXPECT_EQ(r.err, "trelvana-batch: (standard input):2: " + c.reported + "\n") << ::testing::PrintToString(line);
+        EXPECT_EQ(r.status, 0) << ::testing::PrintToString(line);
+        const Finished strict = RunBatch({{"--strict-units"}}, kGood + "\n" + line);
+        EXPECT_EQ(strict.out, kGoodOut + "BADLINE\t" + c.strict + "\n") << ::testing::PrintToString(line);
+        EXPECT_EQ(strict.err, "trelvana-batch: (standard input):2: " + c.strict + "\n") << ::testing::PrintToString(line);
+        EXPECT_EQ(strict.status, 1) << ::testing::PrintToString(line);
+    }
+    // Every unit of the table is a unit, and nothing is said of it.
+    std::string all;
+    for (const trelvana::Unit& length : trelvana::kLengthUnits)
+        for (const trelvana::Unit& result : trelvana::kInductanceUnits)
+            all += "10\t1\t" + std::string(length.text) + "\t1\t" + std::string(length.text) + "\t" +
+                   std::string(result.text) + "\n";
+    const Finished strict = RunBatch({{"--strict-units"}}, all);
+    EXPECT_EQ(strict.err, "");
+    EXPECT_EQ(strict.status, 0);
+    EXPECT_EQ(strict.out.find("BADLINE"), std::string::npos) << strict.out;
+}
+
+// ---------------------------------------------------------------------------
+// Whatever lists the units lists the table's, in its order: the window's
+// selectors in the design file, the usage text, the manual pages.
+
+std::string Joined(std::span<const trelvana::Unit> units) {
+    std::string list = "(";
+    for (const auto& unit : units) list += (list.size() > 1 ? ", " : "") + std::string(unit.text);
+    return list + ")";
+}
+
+// The item texts of one combo box in a Qt Designer file.
+std::vector<std::string> DesignItems(const std::string& ui, const std::string& widget) {
+    std::vector<std::string> items;
+    std::size_t at = ui.find("name=\"" + widget + "\"");
+    if (at == std::string::npos) return items;
+    const std::size_t end = ui.find("</widget>", at);
+    const std::string open = "<string notr=\"true\">";
+    while ((at = ui.find("<item>", at)) != std::string::npos && at < end) {
+        const std::size_t text = ui.find(open, at) + open.size();
+        items.push_back(ui.substr(text, ui.find("</string>", text) - text));
+        at = text;
+    }
+    return items;
+}
+
+TEST(BatchUnits, TheWindowTheUsageTextAndTheManualPagesListTheTablesUnits) {
+    std::vector<std::string> lengths, inductances;
+    for (const auto& u : trelvana::kLengthUnits) lengths.emplace_back(u.text);
+    for (const auto& u : trelvana::kInductanceUnits) inductances.emplace_back(u.text);
+    const std::string source = TRELVANA_SOURCE_DIR;
+    const std::string ui = ReadFile(source + "/app/ui/Unit1.ui");
+    ASSERT_FALSE(ui.empty());
+    EXPECT_EQ(DesignItems(ui, "ComboBoxEx1"), lengths) << "diameter unit selector";
+    EXPECT_EQ(DesignItems(ui, "ComboBoxEx2"), lengths) << "length unit selector";
+    EXPECT_EQ(DesignItems(ui, "ComboBoxEx3"), inductances) << "result unit selector";
+
+    const std::string length = Joined(trelvana::kLengthUnits), inductance = Joined(trelvana::kInductanceUnits);
+    const Finished help = RunBatch({{"--help"}});
+    EXPECT_NE(help.out.find("diameter unit " + length + ", length, length unit " + length), std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("result unit " + inductance), std::string::npos) << help.out;
+    for (const char* page : {"Trelvana.1.in", "trelvana-batch.1.in"}) {
+        const std::string text = ReadFile(source + "/packaging/man/" + page);
+        ASSERT_FALSE(text.empty()) << page;
+        EXPECT_NE(text.find(length), std::string::npos) << page << " does not list " << length;
+        EXPECT_NE(text.find(inductance), std::string::npos) << page << " does not list " << inductance;
     }
 }
 

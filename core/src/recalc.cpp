@@ -3,21 +3,15 @@
 #include "trelvana/coil.h"
 #include "trelvana/fp.h"
 #include "trelvana/numtext.h"
+#include "trelvana/units.h"
 
 namespace trelvana {
 namespace {
 
-using fp::Ext;
 using fp::Rounded;
 
 double ReadField(std::string_view text, char mark) {
     return text.empty() ? 0.0 : Rounded(NumberFromText(text, mark));
-}
-
-double ToMetres(double value, std::string_view unit) {
-    if (unit == "mm") value = Rounded(Ext(value) * kMillimetre);
-    if (unit == "cm") value = Rounded(Ext(value) * kCentimetre);
-    return value;
 }
 
 }  // namespace
@@ -34,10 +28,7 @@ std::optional<NumberText> RecalculateTexts(const CoilTexts& texts, char decimalM
 
     D = ToMetres(D, texts.diameterUnit);
     l = ToMetres(l, texts.lengthUnit);
-    double L = coil::CoilInductance(N, D, l);
-    if (texts.resultUnit == "nH") L = Rounded(Ext(L) * 1e9);
-    if (texts.resultUnit == "uH") L = Rounded(Ext(L) * 1e6);
-    if (texts.resultUnit == "mH") L = Rounded(Ext(L) * 1e3);
+    const double L = FromHenries(coil::CoilInductance(N, D, l), texts.resultUnit);
     return NumberToText(L, decimalMark);
 }
 

@@ -16,24 +16,20 @@ namespace trelvana {
 struct CoilTexts {
     std::string_view turns;         // N
     std::string_view diameter;      // D, in diameterUnit
-    std::string_view diameterUnit;  // "mm", "cm", anything else is metres
+    std::string_view diameterUnit;  // a length unit of units.h; any other text is metres
     std::string_view length;        // l, in lengthUnit
-    std::string_view lengthUnit;    // "mm", "cm", anything else is metres
-    std::string_view resultUnit;    // "nH", "uH", "mH", anything else is henries
+    std::string_view lengthUnit;    // a length unit of units.h; any other text is metres
+    std::string_view resultUnit;    // an inductance unit of units.h; any other text is henries
 };
-
-// Factors to metres, held with a 64-bit significand (nearest to 0.001, 0.01).
-inline constexpr fp::Real kMillimetre = 0x8.3126e978d4fdf3bp-13L;
-inline constexpr fp::Real kCentimetre = 0xa.3d70a3d70a3d70ap-10L;
 
 // Reads turns, diameter and length in that order with NumberFromText and
 // `decimalMark` (the caller's, for instance the locale's: no shared state is
 // read), each
 // rounded to double (an empty text is 0). When any of them is zero, returns
 // std::nullopt: the result field keeps its text. Otherwise converts D and l
-// to metres (unit texts compared byte for byte, no trimming, case counts),
-// computes coil::CoilInductance, scales it to the result unit (a product
-// rounded to double) and returns NumberToText of it with the same mark.
+// to metres with ToMetres (units.h: unit texts compared byte for byte, no
+// trimming, case counts), computes coil::CoilInductance, scales it to the
+// result unit with FromHenries (a product rounded to double) and returns NumberToText of it with the same mark.
 // Raises EConvertError for the first field that is no number (later fields
 // are not read), EOverflow for a number beyond the double range, and the
 // model's EInvalidOp / EZeroDivide / EOverflow. Declined math-library
