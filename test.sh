@@ -25,6 +25,7 @@ stages=(
   "soft-extended|the software 80-bit type on x86-64, the MPFR check included"
   "arm64|arm64, cross-compiled; the core's tests under qemu-aarch64"
   "soft-platform-logexp|the software type with the C library's logl/expl, for the comparison below"
+  "web|the browser page: the core as WebAssembly, its digits in node and Chromium, the page in Chromium"
 )
 for stage in "${stages[@]}"; do
   preset=${stage%%|*}

@@ -12,6 +12,9 @@
 #                        run      ./run.sh's set-up and build on the minimal
 #                                 system; prints the megabytes it installed
 #                        test     ./test.sh
+#                        web      scripts/install-deps.sh web, then the
+#                                 browser page's workflow (cmake --workflow
+#                                 --preset web): Debian's own nodejs
 #                        package  cmake --workflow --preset package, then
 #                                 apt-get install of the .deb on a second
 #                                 fresh system, and trelvana-batch's digits
@@ -26,7 +29,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 repo=$here
 mirror=""
-stages="run,test,package"
+stages="run,test,web,package"
 keep=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -117,8 +120,12 @@ trap 'exit 130' INT TERM
 
 in_root() {  # root command... ; a login-like environment, no host variables
   local root=$1; shift
+  local extra=()
+  # Certificates this host's node trusts beyond the system's (a network whose
+  # proxy signs with its own authority): npm ci in the checks needs them too.
+  [ -f "$root/root/extra-ca.crt" ] && extra=(NODE_EXTRA_CA_CERTS=/root/extra-ca.crt)
   chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${extra[@]}" "$@"
 }
 # Megabytes of installed packages, by dpkg's own accounting.
 installed_mb() {
@@ -133,6 +140,9 @@ say "minimal Debian 12 from $mirror"
 debootstrap --variant=minbase bookworm "$dir/base" "$mirror" > "$dir/debootstrap.log" 2>&1 ||
   { tail -n 20 "$dir/debootstrap.log" >&2; fail "debootstrap failed (log above, full log in $dir/debootstrap.log)"; }
 cp /etc/resolv.conf "$dir/base/etc/resolv.conf"
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$NODE_EXTRA_CA_CERTS" ]; then
+  cp "$NODE_EXTRA_CA_CERTS" "$dir/base/root/extra-ca.crt"
+fi
 mount_into "$dir/base"
 { in_root "$dir/base" apt-get update -q &&
   DEBIAN_FRONTEND=noninteractive in_root "$dir/base" apt-get install -y -q --no-install-recommends git ca-certificates
@@ -184,6 +194,13 @@ if [[ ",$stages," == *,test,* ]]; then
   in_checkout ./test.sh > "$dir/test.log" 2>&1 ||
     { tail -n 40 "$dir/test.log"; fail "./test.sh failed (log in $dir/test.log)"; }
   grep -E "tests passed|tests failed|^== " "$dir/test.log"
+fi
+
+if [[ ",$stages," == *,web,* ]]; then
+  say "the browser page: scripts/install-deps.sh web, cmake --workflow --preset web"
+  in_checkout "scripts/install-deps.sh web && node --version && rm -rf build-web && cmake --workflow --preset web" \
+    > "$dir/web.log" 2>&1 || { tail -n 40 "$dir/web.log"; fail "the web workflow failed (log in $dir/web.log)"; }
+  grep -E "^v[0-9]|tests passed|tests failed|Passed|Failed" "$dir/web.log"
 fi
 
 if [[ ",$stages," == *,package,* ]]; then

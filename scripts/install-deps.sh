@@ -4,7 +4,12 @@
 #   scripts/install-deps.sh package  that, plus what building the Debian
 #                                    package needs (cmake --workflow --preset
 #                                    package)
-#   scripts/install-deps.sh test     all that, plus what the tests, the
+#   scripts/install-deps.sh web      what the browser page's build and tests
+#                                    need (cmake --workflow --preset web):
+#                                    Emscripten, node, Chromium, the font
+#                                    subsetter, and the npm packages of
+#                                    web/package-lock.json (npm ci)
+#   scripts/install-deps.sh test     all of these, plus what the tests, the
 #                                    fuzzers, the benchmarks and the package's
 #                                    checks need (./test.sh); also generates
 #                                    the locales the tests read.
@@ -40,6 +45,14 @@ test_packages=(
   appstream lintian desktop-file-utils
 )
 
+web_packages=(
+  # the core as WebAssembly; the generator of the page and its font subsets
+  cmake make g++ emscripten nodejs python3 python3-fonttools python3-brotli fontconfig
+  fonts-dejavu-core fonts-liberation
+  # the browser the tests drive (headless)
+  chromium
+)
+
 fail() {
   echo "install-deps: $*" >&2
   exit 1
@@ -48,8 +61,9 @@ fail() {
 case "${1:-}" in
   run) packages=("${run_packages[@]}") ;;
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 run|package|test" >&2; exit 2 ;;
+  web) packages=("${web_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
+  *) echo "usage: $0 run|package|web|test" >&2; exit 2 ;;
 esac
 
 if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then
@@ -61,6 +75,11 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Debian's npm goes with Debian's nodejs; a node from elsewhere brings its own.
+if [[ " ${packages[*]} " == *" nodejs "* ]] && ! command -v npm > /dev/null &&
+  ! { dpkg-query -W -f='${Version}' nodejs 2>/dev/null | grep -q nodesource; }; then
+  missing+=(npm)
+fi
 
 sudo=()
 need_root() {
@@ -97,6 +116,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   if ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
     fail "apt-get install failed (its message is above). Fix that (network, disk
   space, a held or broken package: 'apt-get -f install' may help) and run this again."
+  fi
+fi
+
+# The browser tests' npm packages, exactly as web/package-lock.json pins
+# them; no browser is downloaded (the tests drive Debian's chromium).
+if [ "$1" = web ] || [ "$1" = test ]; then
+  web=$(cd "$(dirname "$0")/../web" && pwd)
+  if ! cmp -s "$web/package-lock.json" "$web/node_modules/.trelvana-lock.json"; then
+    command -v npm > /dev/null || fail "npm is missing: install Debian's npm (or the one of your node) and run this again."
+    echo "install-deps: npm ci in $web"
+    if ! (cd "$web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund); then
+      fail "npm ci failed (its message is above): the npm registry must be reachable once;
+  afterwards web/node_modules serves offline."
+    fi
+    cp "$web/package-lock.json" "$web/node_modules/.trelvana-lock.json"
   fi
 fi
 

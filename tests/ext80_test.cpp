@@ -338,5 +338,36 @@ TEST(Ext80, FaultsFromOperandsAndResults) {
     EXPECT_EQ(x::Add(signalling, quiet).Significand(), 0xC000000000000001ull);
 }
 
+// The 128-by-64-bit division by 32-bit digits that WebAssembly uses (it has
+// no wide division): quotient and remainder as the compiler's own division
+// gives them, on edge divisors and dividends and on random ones.
+TEST(Ext80, DivisionByDigitsMatchesTheWideDivision) {
+    using u128 = x::u128;
+    std::mt19937_64 random(0x5eed15);
+    int failures = 0;
+    auto check = [&](std::uint64_t hi, std::uint64_t lo, std::uint64_t d) {
+        std::uint64_t rem = 0;
+        const std::uint64_t q = x::DivideByDigits(hi, lo, d, rem);
+        const u128 n = (static_cast<u128>(hi) << 64) | lo;
+        const auto wantQ = static_cast<std::uint64_t>(n / d), wantR = static_cast<std::uint64_t>(n % d);
+        if ((q != wantQ || rem != wantR) && ++failures <= 10)
+            ADD_FAILURE() << std::hex << "0x" << hi << ":" << lo << " / 0x" << d << ": quotient 0x" << q
+                          << " remainder 0x" << rem << ", expected 0x" << wantQ << " remainder 0x" << wantR;
+    };
+    const std::uint64_t divisors[] = {1, 2, 3, 0xFFFFFFFF, 0x100000000, 0x100000001, 0x8000000000000000,
+                                      0x8000000000000001, 0xFFFFFFFF00000000, 0xFFFFFFFFFFFFFFFF};
+    for (std::uint64_t d : divisors)
+        for (std::uint64_t hi : {std::uint64_t{0}, d / 2, d - 1})
+            for (std::uint64_t lo : {std::uint64_t{0}, std::uint64_t{1}, ~std::uint64_t{0}, std::uint64_t{0x8000000000000000}})
+                check(hi, lo, d);
+    for (int i = 0; i < 1000000; ++i) {
+        std::uint64_t d = random() >> (random() % 64);
+        if (d == 0) d = 1;
+        if (i % 2 == 0) d |= 0x8000000000000000;  // the significands' case: normalized
+        check(random() % d, random(), d);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 }  // namespace
 }  // namespace trelvana

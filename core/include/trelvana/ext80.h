@@ -273,6 +273,34 @@ TRELVANA_EXT80_HOT constexpr Ext80 Mul(Ext80 a, Ext80 b) noexcept {
     return MulSpecial(a, b);
 }
 
+// q = (hi:lo) / d and the remainder, for hi < d, with 64-bit divisions only.
+constexpr std::uint64_t DivideByDigits(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
+                                       std::uint64_t& rem) noexcept {
+    constexpr std::uint64_t b = std::uint64_t{1} << 32;
+    const int s = std::countl_zero(d);
+    d <<= s;
+    const std::uint64_t dh = d >> 32, dl = d & 0xFFFFFFFF;
+    const std::uint64_t n32 = (hi << s) | (s == 0 ? 0 : lo >> (64 - s));
+    const std::uint64_t n10 = lo << s;
+    const std::uint64_t n1 = n10 >> 32, n0 = n10 & 0xFFFFFFFF;
+    std::uint64_t q1 = n32 / dh, r = n32 - q1 * dh;
+    while (q1 >= b || q1 * dl > b * r + n1) {
+        --q1;
+        r += dh;
+        if (r >= b) break;
+    }
+    const std::uint64_t n21 = n32 * b + n1 - q1 * d;
+    std::uint64_t q0 = n21 / dh;
+    r = n21 - q0 * dh;
+    while (q0 >= b || q0 * dl > b * r + n0) {
+        --q0;
+        r += dh;
+        if (r >= b) break;
+    }
+    rem = (n21 * b + n0 - q0 * d) >> s;
+    return q1 * b + q0;
+}
+
 // q = (hi:lo) / d and the remainder, for hi < d.
 TRELVANA_EXT80_HOT constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
                                                   std::uint64_t& rem) noexcept {
@@ -282,6 +310,12 @@ TRELVANA_EXT80_HOT constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_
         __asm__("divq %4" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), "rm"(d) : "cc");
         return q;
     }
+#endif
+#if defined(__wasm__)
+    // WebAssembly has no 128-bit division: the library's routine goes bit by
+    // bit. Two 64-bit divisions of 32-bit digits instead (Knuth's algorithm
+    // D, as in Hacker's Delight's divlu).
+    if (!std::is_constant_evaluated()) return DivideByDigits(hi, lo, d, rem);
 #endif
     const u128 n = Join(hi, lo);
     const std::uint64_t q = static_cast<std::uint64_t>(n / d);

@@ -1,0 +1,374 @@
+#!/usr/bin/python3
+"""Generates the browser page from the window's design (app/ui/Unit1.ui).
+
+Every control, its position, size, text, font, colour, accessible name and
+list entries, and the tab order, come from the .ui file; the page's script
+binds the controls to the core. The design's faces are embedded as subsets
+of the font files that fontconfig finds for them (Debian's fonts-liberation
+and fonts-dejavu-core), with their licences in FONTS-LICENSE.txt beside the
+page. Nothing is fetched when the page opens.
+
+  gen_page.py --ui Unit1.ui --engine trelvana_engine.js --controller page.js
+              --icon trelvana.png --title Trelvana --out-dir site
+"""
+import argparse
+import base64
+import html
+import io
+import logging
+import os
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+from fontTools import subset as ftsubset
+from fontTools.ttLib import TTFont
+
+# What a typed text may hold besides the design's own characters (printable
+# ASCII and Latin-1: "µH" typed into a selector shows in its face).
+TYPED = set(range(0x20, 0x7F)) | set(range(0xA0, 0x100))
+
+# Qt's default palette, for the colour roles the style sheet names.
+PALETTE = {'mid': '#b8b8b8'}
+
+
+def fail(message):
+    sys.exit(f'gen_page.py: {message}')
+
+
+# ---------------------------------------------------------------- the design
+
+def prop(widget, name):
+    """A property's value: string, number, bool, rect (x, y, w, h), set or enum."""
+    p = widget.find(f"property[@name='{name}']")
+    if p is None:
+        return None
+    v = p[0]
+    if v.tag == 'rect':
+        return tuple(int(v.find(k).text) for k in ('x', 'y', 'width', 'height'))
+    if v.tag == 'number':
+        return int(v.text)
+    if v.tag == 'bool':
+        return v.text == 'true'
+    return v.text or ''
+
+
+class Control:
+    def __init__(self, widget, parent, base_class):
+        self.name = widget.get('name')
+        self.cls = widget.get('class')
+        self.base = base_class.get(self.cls, self.cls)
+        self.parent = parent
+        self.geometry = prop(widget, 'geometry')
+        self.widget = widget
+        self.children = []
+
+
+def read_design(path):
+    root = ET.parse(path).getroot()
+    base_class = {c.findtext('class'): c.findtext('extends') for c in root.iter('customwidget')}
+    form = root.find('widget')
+
+    def walk(widget, parent):
+        c = Control(widget, parent, base_class)
+        c.children = [walk(w, c) for w in widget.findall('widget')]
+        return c
+
+    top = walk(form, None)
+    tabstops = [t.text for t in root.iter('tabstop')]
+    return top, tabstops
+
+
+# ------------------------------------------------------------- style sheet
+
+def parse_qss(text):
+    """[(selectors, subcontrol, {property: value})] in the sheet's order."""
+    rules = []
+    for sel, body in re.findall(r'([^{}]+)\{([^}]*)\}', text):
+        decls = {}
+        for d in body.split(';'):
+            if ':' in d:
+                k, v = d.split(':', 1)
+                decls[k.strip()] = v.strip()
+        for s in sel.split(','):
+            s = s.strip()
+            sub = None
+            if '::' in s:
+                s, sub = s.split('::', 1)
+            m = re.fullmatch(r'([A-Za-z_]\w*)?(?:#(\w+))?', s)
+            if not m:
+                fail(f'style sheet selector not understood: {s!r}')
+            rules.append((m.group(1), m.group(2), sub, decls))
+    return rules
+
+
+def style_of(control, rules, sub=None):
+    """The declarations that apply to a control (type rules, then name rules)."""
+    out = {}
+    for by_name in (False, True):
+        for cls, name, rsub, decls in rules:
+            if rsub != sub or bool(name) != by_name:
+                continue
+            if name and name != control.name:
+                continue
+            if cls and cls not in (control.cls, control.base, 'QWidget'):
+                continue
+            out.update(decls)
+    return out
+
+
+def parse_font(value):
+    """'bold 16px "Family"' -> (weight, size px, family)."""
+    m = re.fullmatch(r'((?:bold|normal|italic)\s+)*(\d+)px\s+"([^"]+)"', value.strip())
+    if not m:
+        fail(f'font not understood: {value!r}')
+    weight = 700 if 'bold' in value.split('"')[0] else 400
+    return weight, int(m.group(2)), m.group(3)
+
+
+def css_value(value):
+    return re.sub(r'palette\((\w+)\)', lambda m: PALETTE[m.group(1)], value)
+
+
+# ------------------------------------------------------------------- fonts
+
+def font_file(family, weight):
+    pattern = f'{family}:weight={"200" if weight >= 700 else "80"}'
+    out = subprocess.run(['fc-match', '-f', '%{file}\n%{family}\n%{weight}', pattern],
+                         capture_output=True, text=True, check=True).stdout.split('\n')
+    families = out[1].split(',') if len(out) > 1 else []
+    if family not in families:
+        fail(f'fontconfig has no "{family}" (it offers {out[1] if len(out) > 1 else "nothing"} for it): '
+             'install fonts-liberation and fonts-dejavu-core (scripts/install-deps.sh web)')
+    return out[0]
+
+
+def subset_woff2(path, codepoints):
+    logging.getLogger('fontTools').setLevel(logging.ERROR)  # tables it drops (FFTM) are no news
+    font = TTFont(path)
+    options = ftsubset.Options()
+    options.flavor = 'woff2'
+    options.layout_features = []
+    options.hinting = False
+    options.desubroutinize = True
+    options.name_IDs = [0, 1, 2, 3, 4, 5, 6, 13, 14]  # copyright, names, version, licence
+    sub = ftsubset.Subsetter(options)
+    sub.populate(unicodes=sorted(codepoints))
+    sub.subset(font)
+    buf = io.BytesIO()
+    font.flavor = 'woff2'
+    font.save(buf)
+    return buf.getvalue()
+
+
+# -------------------------------------------------------------------- page
+
+def px(n):
+    return f'{n}px'
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--ui', required=True)
+    ap.add_argument('--engine', required=True)
+    ap.add_argument('--controller', required=True)
+    ap.add_argument('--icon', required=True)
+    ap.add_argument('--title', required=True)
+    ap.add_argument('--out-dir', required=True)
+    args = ap.parse_args()
+
+    top, tabstops = read_design(args.ui)
+    rules = parse_qss(prop(top.widget, 'styleSheet') or '')
+    faces = {}  # (family, weight) -> characters drawn in it
+    css = []
+    controls = {}
+
+    def all_controls(c):
+        yield c
+        for ch in c.children:
+            yield from all_controls(ch)
+
+    for c in all_controls(top):
+        controls[c.name] = c
+    missing = [t for t in tabstops if t not in controls]
+    if missing:
+        fail(f'tab stops name no control: {missing}')
+
+    def font_rule(st, texts, typed):
+        if 'font' not in st:
+            return ''
+        weight, size, family = parse_font(st['font'])
+        chars = faces.setdefault((family, weight), set())
+        for t in texts:
+            chars.update(ord(ch) for ch in t)
+        if typed:
+            chars.update(TYPED)
+        generic = 'monospace' if 'Mono' in family else 'sans-serif'
+        return f'font: {"bold " if weight >= 700 else ""}{size}px "{family}", {generic};'
+
+    def box(c):
+        x, y, w, h = c.geometry
+        return f'left:{px(x)};top:{px(y)};width:{px(w)};height:{px(h)};'
+
+    # Focusable controls in the design's tab order; the rest after them.
+    order = {name: i for i, name in enumerate(tabstops)}
+
+    def first_stop(c):
+        return min([order.get(d.name, len(order)) for d in all_controls(c)])
+
+    def render(c, out):
+        st = style_of(c, rules)
+        colour = f'color:{css_value(st["color"])};' if 'color' in st else ''
+        attrs = f'id="{c.name}" data-ui-class="{c.cls}"'
+        name = prop(c.widget, 'accessibleName')
+        if c.base == 'QLabel':
+            text = prop(c.widget, 'text') or ''
+            align = prop(c.widget, 'alignment') or ''
+            wrap = prop(c.widget, 'wordWrap')
+            cls = 'label' + (' wrap' if wrap else '') + (' top' if 'AlignTop' in align else '')
+            css.append(f'#{c.name}{{{box(c)}{font_rule(st, [text], False)}{colour}}}')
+            out.append(f'<div {attrs} class="{cls}">{html.escape(text)}</div>')
+        elif c.base == 'QGroupBox':
+            title = prop(c.widget, 'title') or ''
+            tst = style_of(c, rules, 'title')
+            frame = ''
+            if 'border' in st:
+                frame += f'border:{css_value(st["border"])};'
+            if 'margin-top' in st:
+                frame += f'top:{st["margin-top"]};'
+            title_css = ''.join(f'{k}:{v};' for k, v in tst.items() if k in ('left', 'padding'))
+            css.append(f'#{c.name}{{{box(c)}{font_rule(st, [title], False)}{colour}}}')
+            css.append(f'#{c.name}>.frame{{{frame}}}#{c.name}>.title{{{title_css}}}')
+            out.append(f'<div {attrs} class="group" role="group" aria-labelledby="{c.name}-title">'
+                       f'<div class="frame"></div><span class="title" id="{c.name}-title">{html.escape(title)}</span>')
+            for ch in sorted(c.children, key=first_stop):
+                render(ch, out)
+            out.append('</div>')
+        elif c.base == 'QLineEdit':
+            text = prop(c.widget, 'text') or ''
+            css.append(f'#{c.name}{{{box(c)}{font_rule(st, [text], True)}{colour}}}')
+            out.append(f'<input {attrs} class="edit" type="text" value="{html.escape(text)}"'
+                       f' aria-label="{html.escape(name or "")}" autocomplete="off" spellcheck="false">')
+        elif c.base == 'QComboBox':
+            items = [i.find("property[@name='text']/string").text for i in c.widget.findall('item')]
+            text = prop(c.widget, 'currentText') or ''
+            css.append(f'#{c.name}{{{box(c)}}}#{c.name}>input,#{c.name}>ul{{{font_rule(st, items + [text], True)}{colour}}}')
+            css.append(f'#{c.name}>ul{{height:{16 * min(len(items), prop(c.widget, "maxVisibleItems") or 10) + 2}px}}')
+            lid = f'{c.name}-list'
+            out.append(f'<div {attrs} class="combo"><input type="text" id="{c.name}-text" value="{html.escape(text)}"'
+                       f' role="combobox" aria-label="{html.escape(name or "")}" aria-expanded="false"'
+                       f' aria-controls="{lid}" aria-autocomplete="none" autocomplete="off" spellcheck="false">'
+                       f'<span class="drop" aria-hidden="true"></span><ul id="{lid}" role="listbox"'
+                       f' aria-label="{html.escape(name or "")}" hidden>')
+            for i, item in enumerate(items):
+                out.append(f'<li role="option" id="{c.name}-{i}">{html.escape(item)}</li>')
+            out.append('</ul></div>')
+        else:
+            fail(f'{c.name}: no page control for {c.cls}')
+
+    body = []
+    for c in sorted(top.children, key=first_stop):
+        render(c, body)
+
+    fst = style_of(top, rules)
+    form_font = font_rule(fst, [], True)
+    w, h = top.geometry[2], top.geometry[3]
+    window_title = prop(top.widget, 'windowTitle') or ''
+
+    # The faces, as subsets, and their licences.
+    font_css = []
+    sources = set()
+    for (family, weight), chars in sorted(faces.items()):
+        path = font_file(family, weight)
+        sources.add(path)
+        data = base64.b64encode(subset_woff2(path, chars)).decode()
+        font_css.append(f'@font-face{{font-family:"{family}";font-weight:{weight};'
+                        f'src:url(data:font/woff2;base64,{data}) format("woff2")}}')
+
+    with open(args.engine, encoding='utf-8') as f:
+        engine = f.read()
+    with open(args.controller, encoding='utf-8') as f:
+        controller = f.read()
+    with open(args.icon, 'rb') as f:
+        icon = base64.b64encode(f.read()).decode()
+    for script in (engine, controller):
+        if '</script' in script.lower():
+            fail('a script holds "</script": it cannot be inlined')
+
+    notice = ('Fonts: subsets of ' + ', '.join(sorted(os.path.basename(s) for s in sources)) +
+              ' (Liberation: GPL-2 with the font exception; DejaVu: Bitstream Vera and public domain),'
+              ' embedded unaltered; their licences are in FONTS-LICENSE.txt beside this page.')
+    page = f'''<!DOCTYPE html>
+<!-- {notice} -->
+<html lang="sh" data-title="{html.escape(args.title)}">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width">
+<title>{html.escape(window_title)}</title>
+<link rel="icon" href="data:image/png;base64,{icon}">
+<style>
+{chr(10).join(font_css)}
+html,body{{margin:0;background:ButtonFace}}
+#TForm1{{position:relative;width:{px(w)};height:{px(h)};{form_font}background:ButtonFace;overflow:hidden}}
+#TForm1 *{{box-sizing:border-box}}
+.label,.group,.edit,.combo,.frame,.title{{position:absolute;margin:0}}
+.label{{white-space:nowrap;display:flex;align-items:center;overflow:hidden}}
+.label.wrap{{white-space:normal;display:block}}
+.label.top{{align-items:flex-start}}
+.frame{{left:0;right:0;bottom:0}}
+.title{{top:0;background:ButtonFace;white-space:nowrap;line-height:1}}
+.edit,.combo>input{{border:1px solid #a0a0a0;border-radius:2px;background:Field;padding:0 2px}}
+.edit:focus,.combo>input:focus{{outline:1px solid Highlight;outline-offset:-1px;border-color:Highlight}}
+.combo>input{{position:absolute;left:0;top:0;width:100%;height:100%;padding-right:16px}}
+.drop{{position:absolute;right:1px;top:1px;bottom:1px;width:15px;cursor:default}}
+.drop::after{{content:"";position:absolute;left:4px;top:7px;border:4px solid transparent;border-top:4px solid #404040}}
+.combo>ul{{position:absolute;left:0;top:100%;width:100%;margin:0;padding:1px 0;list-style:none;background:Field;border:1px solid #606060;z-index:2;overflow-y:auto}}
+.combo>ul[hidden]{{display:none}}
+.combo li{{height:16px;line-height:16px;padding:0 2px;white-space:nowrap;cursor:default}}
+.combo li[aria-selected=true]{{background:Highlight;color:HighlightText}}
+{chr(10).join(css)}
+dialog.box{{padding:0;border:1px solid #606060;background:ButtonFace;{form_font}min-width:180px;max-width:480px}}
+dialog.box::backdrop{{background:transparent}}
+dialog.box .caption{{padding:4px 8px;background:#dcdcdc;font-weight:bold}}
+dialog.box .body{{display:flex;gap:12px;align-items:center;padding:14px 16px 8px}}
+dialog.box .text{{white-space:pre-wrap;overflow-wrap:anywhere;max-height:50vh;overflow-y:auto}}
+dialog.box .buttons{{text-align:center;padding:4px 0 12px}}
+dialog.box button{{min-width:72px;font:inherit}}
+</style>
+</head>
+<body>
+<div id="{top.name}" data-ui-class="{top.cls}">
+{chr(10).join(body)}
+</div>
+<dialog class="box" id="box" aria-labelledby="box-caption" aria-describedby="box-text">
+<form method="dialog"><div class="caption" id="box-caption"></div>
+<div class="body"><svg width="32" height="32" viewBox="0 0 32 32" role="img" aria-label="Error"><circle cx="16" cy="16" r="15" fill="#d00000"/><path d="M10 10L22 22M22 10L10 22" stroke="#fff" stroke-width="4"/></svg>
+<div class="text" id="box-text"></div></div>
+<div class="buttons"><button value="ok" autofocus>OK</button></div></form>
+</dialog>
+<script>
+{engine}
+</script>
+<script>
+{controller}
+</script>
+</body>
+</html>
+'''
+    os.makedirs(args.out_dir, exist_ok=True)
+    with open(os.path.join(args.out_dir, 'index.html'), 'w', encoding='utf-8') as f:
+        f.write(page)
+    licences = [notice, '']
+    for pkg in ('fonts-liberation', 'fonts-dejavu-core'):
+        path = f'/usr/share/doc/{pkg}/copyright'
+        with open(path, encoding='utf-8') as f:
+            licences += [f'==== {pkg} ({path})', f.read(), '']
+    with open('/usr/share/common-licenses/GPL-2', encoding='utf-8') as f:
+        licences += ['==== GNU General Public License, version 2 (/usr/share/common-licenses/GPL-2)', f.read()]
+    with open(os.path.join(args.out_dir, 'FONTS-LICENSE.txt'), 'w', encoding='utf-8') as f:
+        f.write('\n'.join(licences))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,176 @@
+// The page against the window's design (app/ui/Unit1.ui), read here on its
+// own: every control's place and size, texts, faces and colours; the names a
+// screen reader reads; the page's size and its requests. Screenshots of the
+// page beside the desktop window go to TRELVANA_ARTIFACTS.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { after, before, test } from 'node:test';
+import { launch, serve, open, fileUrl, pageFile, design } from './browser.mjs';
+
+const artifacts = process.env.TRELVANA_ARTIFACTS;
+let browser, page;
+before(async () => { browser = await launch(); page = await open(browser, fileUrl); });
+after(async () => { await browser?.close(); });
+
+// The design as the page sees it, parsed in the browser (DOMParser), and
+// each control's box, text and computed style.
+async function readBoth() {
+  return page.evaluate((ui) => {
+    const doc = new DOMParser().parseFromString(ui, 'application/xml');
+    const prop = (w, name) => [...w.children].find((c) => c.tagName === 'property' && c.getAttribute('name') === name);
+    const text = (w, name) => { const p = prop(w, name); return p ? p.textContent.trim() : null; };
+    const rect = (w) => { const r = prop(w, 'geometry').querySelector('rect');
+      return ['x', 'y', 'width', 'height'].map((k) => Number(r.querySelector(k).textContent)); };
+    const form = doc.querySelector('ui > widget');
+    const origin = document.getElementById(form.getAttribute('name')).getBoundingClientRect();
+    const out = { form: { design: rect(form), page: [0, 0, origin.width, origin.height] }, controls: [] };
+    const walk = (w, dx, dy) => {
+      for (const c of [...w.children].filter((e) => e.tagName === 'widget')) {
+        const [x, y, width, height] = rect(c);
+        const name = c.getAttribute('name');
+        const el = document.getElementById(name);
+        const r = el ? el.getBoundingClientRect() : null;
+        const textEl = !el ? null : el.matches('.group') ? el.querySelector('.title') : el.matches('.combo') ? el.querySelector('input') : el;
+        const cs = textEl ? getComputedStyle(textEl) : null;
+        out.controls.push({
+          name, cls: c.getAttribute('class'),
+          design: { box: [dx + x, dy + y, width, height],
+            text: text(c, 'text') ?? text(c, 'title') ?? text(c, 'currentText') ?? '',
+            name: text(c, 'accessibleName'),
+            items: [...c.querySelectorAll(':scope > item')].map((i) => i.textContent.trim()) },
+          page: el && { box: [r.left - origin.left, r.top - origin.top, r.width, r.height],
+            text: textEl.tagName === 'INPUT' ? textEl.value : textEl.textContent,
+            items: [...el.querySelectorAll(':scope > ul > li')].map((li) => li.textContent),
+            font: { family: cs.fontFamily, size: cs.fontSize, weight: cs.fontWeight }, color: cs.color },
+        });
+        walk(c, dx + x, dy + y);
+      }
+    };
+    walk(form, 0, 0);
+    out.styleSheet = text(form, 'styleSheet');
+    return out;
+  }, design());
+}
+
+test('every control of the design: place, size, text and list entries', async () => {
+  const both = await readBoth();
+  assert.deepEqual(both.form.page, both.form.design.map((v, i) => (i < 2 ? 0 : v)), 'the client area');
+  const wrong = [];
+  for (const c of both.controls) {
+    if (!c.page) { wrong.push(`${c.name}: not on the page`); continue; }
+    if (c.page.box.join() !== c.design.box.join()) wrong.push(`${c.name}: box ${c.page.box} on the page, ${c.design.box} designed`);
+    if (c.page.text !== c.design.text) wrong.push(`${c.name}: text ${JSON.stringify(c.page.text)}, designed ${JSON.stringify(c.design.text)}`);
+    if (c.page.items.join('|') !== c.design.items.join('|')) wrong.push(`${c.name}: entries ${c.page.items}, designed ${c.design.items}`);
+  }
+  assert.deepEqual(wrong, [], wrong.join('\n'));
+  const onPage = await page.$$eval('#TForm1 [data-ui-class]', (els) => els.map((e) => e.id));
+  assert.deepEqual(onPage.sort(), both.controls.map((c) => c.name).sort(), 'the page has the design\'s controls and no others');
+});
+
+// The style sheet's rules, read simply: selector -> font and colour.
+function sheetRules(sheet) {
+  const rules = [];
+  for (const [, sel, body] of sheet.matchAll(/([^{}]+)\{([^}]*)\}/g)) {
+    const font = /font:\s*(bold\s+)?(\d+)px\s+"([^"]+)"/.exec(body);
+    const color = /(?:^|;)\s*color:\s*#([0-9a-f]{6})/i.exec(body);
+    for (const s of sel.split(',').map((x) => x.trim()).filter((x) => !x.includes('::'))) {
+      const [cls, name] = s.split('#');
+      rules.push({ cls, name, font: font && { weight: font[1] ? '700' : '400', size: font[2] + 'px', family: font[3] },
+        color: color && 'rgb(' + [0, 2, 4].map((i) => parseInt(color[1].slice(i, i + 2), 16)).join(', ') + ')' });
+    }
+  }
+  return rules;
+}
+
+test('faces, sizes, weights and colours as the style sheet gives them, drawn in the embedded faces', async () => {
+  const both = await readBoth();
+  const rules = sheetRules(both.styleSheet);
+  const base = { TComboBoxEx: 'QComboBox' };
+  const wrong = [];
+  const client = await page.target().createCDPSession();
+  await client.send('DOM.enable'); await client.send('CSS.enable');
+  const { root } = await client.send('DOM.getDocument', { depth: -1 });
+  for (const c of both.controls) {
+    const apply = rules.filter((r) => (r.name ? r.name === c.name : r.cls === c.cls || r.cls === base[c.cls]));
+    const font = apply.filter((r) => r.font).map((r) => r.font).pop();
+    const color = apply.filter((r) => r.color).map((r) => r.color).pop();
+    if (!font) { wrong.push(`${c.name}: no font in the style sheet`); continue; }
+    const f = c.page.font;
+    if (f.size !== font.size || f.weight !== font.weight || !f.family.startsWith(`"${font.family}"`)) {
+      wrong.push(`${c.name}: ${f.weight} ${f.size} ${f.family} on the page, ${font.weight} ${font.size} "${font.family}" designed`);
+    }
+    if (color && c.page.color !== color) wrong.push(`${c.name}: colour ${c.page.color}, designed ${color}`);
+    // What the renderer actually drew the text with.
+    if (!c.page.text) continue;
+    const selector = c.cls === 'QGroupBox' ? `#${c.name} > .title` : c.cls === 'TComboBoxEx' ? `#${c.name} input` : `#${c.name}`;
+    const { nodeId } = await client.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { fonts } = await client.send('CSS.getPlatformFontsForNode', { nodeId });
+    const used = fonts.map((x) => `${x.familyName}${x.isCustomFont ? ' (embedded)' : ''}`);
+    if (used.join() !== `${font.family} (embedded)`) wrong.push(`${c.name}: drawn in ${used.join(', ')}, designed "${font.family}"`);
+  }
+  assert.deepEqual(wrong, [], wrong.join('\n'));
+});
+
+test('every input named for screen readers as the design names it (accessibility tree)', async () => {
+  const both = await readBoth();
+  const client = await page.target().createCDPSession();
+  const { nodes } = await client.send('Accessibility.getFullAXTree');
+  const named = new Map();
+  for (const n of nodes) {
+    const role = n.role && n.role.value;
+    if (role === 'textbox' || role === 'combobox' || role === 'group') {
+      (named.get(role) || named.set(role, []).get(role)).push(n.name && n.name.value);
+    }
+  }
+  const expected = { textbox: [], combobox: [], group: [] };
+  for (const c of both.controls) {
+    if (c.cls === 'QLineEdit') expected.textbox.push(c.design.name);
+    if (c.cls === 'TComboBoxEx') expected.combobox.push(c.design.name);
+    if (c.cls === 'QGroupBox') expected.group.push(c.design.text);
+  }
+  for (const role of Object.keys(expected)) {
+    assert.deepEqual([...(named.get(role) || [])].sort(), expected[role].sort(), `${role}s and their names`);
+  }
+  assert.ok(expected.textbox.every(Boolean) && expected.combobox.every(Boolean), 'every input has a name in the design');
+});
+
+test('at most 150 KB gzipped, and not one request beyond the page itself', async () => {
+  const gz = gzipSync(readFileSync(pageFile), { level: 9 }).length;
+  console.log(`# index.html: ${readFileSync(pageFile).length} bytes, ${gz} gzipped`);
+  assert.ok(gz <= 150 * 1024, `${gz} bytes gzipped`);
+  const server = await serve();
+  try {
+    const served = await open(browser, server.url);
+    await served.click('#Edit1'); await served.keyboard.type('10');
+    await served.close();
+    assert.deepEqual(server.requests, ['/'], 'requests the server saw');
+    const fromDisk = await open(browser, fileUrl);
+    const other = fromDisk.trelvanaRequests.filter((u) => u !== fileUrl && !u.startsWith('data:'));
+    await fromDisk.close();
+    assert.deepEqual(other, [], 'requests of the page opened from disk');
+  } finally {
+    await server.close();
+  }
+});
+
+test('screenshots: the page beside the desktop window', async (t) => {
+  if (!artifacts) return t.skip('TRELVANA_ARTIFACTS not set');
+  mkdirSync(artifacts, { recursive: true });
+  const shot = await (await page.$('#TForm1')).screenshot();
+  writeFileSync(join(artifacts, 'page.png'), shot);
+  // The desktop window from the X server tests' reference: its client area
+  // at the designed position.
+  const ui = design();
+  const left = Number(/name="left"[^>]*>\s*<number>(\d+)/.exec(ui)[1]), top = Number(/name="top"[^>]*>\s*<number>(\d+)/.exec(ui)[1]);
+  const desktop = readFileSync(process.env.TRELVANA_DESKTOP_SHOT).toString('base64');
+  const side = await browser.newPage();
+  await side.setViewport({ width: 600, height: 440 });
+  await side.setContent(`<body style="margin:0;background:#777;display:flex;gap:10px;padding:10px">
+    <div style="width:283px;height:409px;background:url(data:image/png;base64,${desktop}) -${left}px -${top}px"></div>
+    <img src="data:image/png;base64,${shot.toString('base64')}"></body>`);
+  writeFileSync(join(artifacts, 'desktop-and-page.png'), await side.screenshot());
+  await side.close();
+  console.log(`# screenshots in ${artifacts}: page.png, desktop-and-page.png (left: desktop, right: page)`);
+});
