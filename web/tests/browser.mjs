@@ -4,7 +4,10 @@ import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, normalize } from 'node:path';
-import puppeteer from 'puppeteer-core';
+// Installed by `scripts/install-deps.sh web` (npm ci from the lock file).
+const puppeteer = await import('puppeteer-core').then((m) => m.default, (e) => {
+  throw new Error(`puppeteer-core is not installed in web/node_modules (${e.code}): run scripts/install-deps.sh web`);
+});
 
 export const site = process.env.TRELVANA_SITE;
 export const pageFile = join(site || '', 'index.html');
