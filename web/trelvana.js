@@ -8,29 +8,37 @@ var Trelvana = (function () {
   const decoder = new TextDecoder();
 
   function bind(core) {
+    // The six lengths of the last putInput; reused, as every call would
+    // otherwise leave an array behind for the collector.
+    const sizes = [0, 0, 0, 0, 0, 0];
+
     // Writes the fields one after the other into the module's input buffer
-    // (strings encoded in place, at most 3 bytes per UTF-16 unit); returns
-    // their lengths in bytes.
+    // (strings encoded in place, at most 3 bytes per UTF-16 unit); their
+    // lengths in bytes go to `sizes`.
     function putInput(fields) {
       let room = 0;
-      for (const f of fields) room += typeof f === 'string' ? 3 * f.length : f.length;
+      for (let i = 0; i < fields.length; i++) {
+        const f = fields[i];
+        room += typeof f === 'string' ? 3 * f.length : f.length;
+      }
       let at = core._trelvana_input(room);
-      const heap = core.HEAPU8;
-      const sizes = [];
-      for (const f of fields) {
+      const heap = core.HEAPU8;  // after the call: a growing memory replaces the view
+      for (let i = 0; i < fields.length; i++) {
+        const f = fields[i];
         let n = 0;
         if (typeof f !== 'string') {
           heap.set(f, at);
           n = f.length;
         } else {
           // Plain ASCII byte by byte: cheaper than the encoder for a short text.
-          while (n < f.length && f.charCodeAt(n) < 0x80) { heap[at + n] = f.charCodeAt(n); n++; }
+          let c;
+          while (n < f.length && (c = f.charCodeAt(n)) < 0x80) { heap[at + n] = c; n++; }
           if (n < f.length) n = encoder.encodeInto(f, heap.subarray(at, at + 3 * f.length)).written;
         }
         at += n;
-        sizes.push(n);
+        sizes[i] = n;
       }
-      return sizes;
+      for (let i = fields.length; i < sizes.length; i++) sizes[i] = 0;
     }
 
     // The outcome of one recalculation:
@@ -38,29 +46,31 @@ var Trelvana = (function () {
     //   kind     'result', 'unchanged' or 'error'
     //   text     the result text, or the error box's text (bytes)
     //   errorClass  for an error, e.g. "EConvertError"
+    // Read straight from the module's memory; each text a copy of its own.
     function readOutcome(size) {
-      const start = core._trelvana_output();
-      const out = core.HEAPU8.subarray(start, start + size);
-      let at = 0;
+      let at = core._trelvana_output();
+      const heap = core.HEAPU8;
+      const end = at + size;
       const take = () => {
-        const n = out[at] | (out[at + 1] << 8) | (out[at + 2] << 16) | (out[at + 3] << 24);
-        const bytes = out.slice(at + 4, at + 4 + n);
+        const n = heap[at] | (heap[at + 1] << 8) | (heap[at + 2] << 16) | (heap[at + 3] << 24);
+        const bytes = heap.slice(at + 4, at + 4 + n);
         at += 4 + n;
         return bytes;
       };
-      const outcome = { reports: [], kind: 'unchanged', text: new Uint8Array(0), errorClass: '' };
-      while (at < out.length) {
-        const tag = String.fromCharCode(out[at++]);
-        if (tag === 'M') outcome.reports.push(take());
-        else if (tag === 'R') { outcome.kind = 'result'; outcome.text = take(); }
-        else if (tag === 'U') outcome.kind = 'unchanged';
-        else if (tag === 'E') {
-          outcome.kind = 'error';
-          outcome.errorClass = decoder.decode(take());
-          outcome.text = take();
-        } else throw new Error('unknown record ' + tag);
+      const reports = [];
+      let kind = 'unchanged', text = null, errorClass = '';
+      while (at < end) {
+        const tag = heap[at++];
+        if (tag === 0x4D) reports.push(take());  // M
+        else if (tag === 0x52) { kind = 'result'; text = take(); }  // R
+        else if (tag === 0x55) kind = 'unchanged';  // U
+        else if (tag === 0x45) {  // E
+          kind = 'error';
+          errorClass = decoder.decode(take());
+          text = take();
+        } else throw new Error('unknown record ' + String.fromCharCode(tag));
       }
-      return outcome;
+      return { reports, kind, text: text || new Uint8Array(0), errorClass };
     }
 
     return {
@@ -68,13 +78,14 @@ var Trelvana = (function () {
       // unit, each a string (sent as UTF-8, as the desktop sends its
       // fields) or bytes; mark: the decimal mark, one character.
       recalculate(fields, mark) {
-        const n = putInput(fields);
-        return readOutcome(core._trelvana_recalculate(n[0], n[1], n[2], n[3], n[4], n[5], mark.charCodeAt(0)));
+        putInput(fields);
+        return readOutcome(core._trelvana_recalculate(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5],
+                                                      mark.charCodeAt(0)));
       },
       // The decimal mark for a locale's decimal separator text.
       decimalMarkFor(separator) {
-        const n = putInput([separator]);
-        return String.fromCharCode(core._trelvana_decimal_mark_for(n[0]));
+        putInput([separator]);
+        return String.fromCharCode(core._trelvana_decimal_mark_for(sizes[0]));
       },
     };
   }

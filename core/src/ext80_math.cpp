@@ -29,16 +29,16 @@ constexpr F Make(bool negative, std::int32_t e, u128 m) {
     if (m == 0) return {false, 0, 0, 0};
     const std::uint64_t h = static_cast<std::uint64_t>(m >> 64);
     const int shift = h ? std::countl_zero(h) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
-    m <<= shift;
+    m = ext80::ShiftLeft(m, shift);
     return {negative, e - shift, static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m)};
 }
 
 // Products truncated to 128 bits: at most three units of the last place low.
 inline F Mul(const F& a, const F& b) {
     if ((a.hi | b.hi) == 0 || a.hi == 0 || b.hi == 0) return {false, 0, 0, 0};
-    const u128 hh = static_cast<u128>(a.hi) * b.hi;
-    const u128 hl = static_cast<u128>(a.hi) * b.lo;
-    const u128 lh = static_cast<u128>(a.lo) * b.hi;
+    const u128 hh = ext80::MulWide(a.hi, b.hi);
+    const u128 hl = ext80::MulWide(a.hi, b.lo);
+    const u128 lh = ext80::MulWide(a.lo, b.hi);
     u128 m = hh + (hl >> 64) + (lh >> 64);
     std::int32_t e = a.e + b.e + 1;
     if (!(m >> 127)) {
@@ -58,7 +58,7 @@ inline F Add(const F& a, const F& b) {
     if (d >= 128) return x;
     // One bit of headroom for the carry.
     const u128 xm = x.M() >> 1;
-    const u128 ym = (y.M() >> 1) >> d;
+    const u128 ym = ext80::ShiftRight(y.M() >> 1, d);
     const u128 m = x.negative == y.negative ? xm + ym : xm - ym;
     return Make(x.negative, x.e + 1, m);
 }
@@ -101,8 +101,8 @@ constexpr Tail kExpTail = MakeTail(true, kExpLast);
 // a b / 2^126, truncated, for a < 2^127 and b < 2^120.
 inline u128 MulFixed(u128 a, u128 b) {
     const std::uint64_t a1 = ext80::High(a), a0 = ext80::Low(a), b1 = ext80::High(b), b0 = ext80::Low(b);
-    const u128 middle = static_cast<u128>(a1) * b0 + static_cast<u128>(a0) * b1 + ((static_cast<u128>(a0) * b0) >> 64);
-    return ((static_cast<u128>(a1) * b1) << 2) + (middle >> 62);
+    const u128 middle = ext80::MulWide(a1, b0) + ext80::MulWide(a0, b1) + (ext80::MulWide(a0, b0) >> 64);
+    return (ext80::MulWide(a1, b1) << 2) + (middle >> 62);
 }
 
 // P = c_2 +- w (c_3 +- w (... c_last)) at 2^126; `subtract` chooses the sign
@@ -112,7 +112,7 @@ inline u128 Horner(const Tail& tail, int last, u128 w, bool subtract) {
     std::uint64_t coarse = tail.coarse[last];
     int k = last - 1;
     for (; k >= kLastCoarse; --k) {
-        const std::uint64_t product = static_cast<std::uint64_t>((static_cast<u128>(coarse) * w64) >> 64);
+        const std::uint64_t product = ext80::High(ext80::MulWide(coarse, w64));
         coarse = subtract ? tail.coarse[k] - product : tail.coarse[k] + product;
     }
     u128 p = static_cast<u128>(coarse) << 62;
@@ -130,7 +130,7 @@ inline F FromFixed(bool negative, u128 v) { return Make(negative, 1, v); }
 inline u128 MagnitudeFixed(const F& a) {
     if (a.hi == 0) return 0;
     const int shift = 1 - a.e;  // a = M 2^(e - 127)
-    return shift >= 128 ? 0 : a.M() >> shift;
+    return shift >= 128 ? 0 : ext80::ShiftRight(a.M(), shift);
 }
 
 #include "ext80_math_tables.inc"
@@ -199,7 +199,7 @@ Ext80 Log(Ext80 x) noexcept {
     std::int32_t E = u.exponent - Ext80::kBias;
     const unsigned j = static_cast<unsigned>(u.sig >> 56) - 128;  // 0 ... 127
     // m r - 1 in units of 2^-78 (m in [1, 1.5)) or 2^-79 (m in [0.75, 1)).
-    const u128 product = static_cast<u128>(u.sig) * kLogReciprocal[j];
+    const u128 product = ext80::MulWide(u.sig, kLogReciprocal[j]);
     int unitExponent = -78;
     if (j >= 64) {
         ++E;

@@ -119,6 +119,43 @@ constexpr int CountLeadingZeros(u128 v) noexcept {  // v != 0
     return High(v) ? std::countl_zero(High(v)) : 64 + std::countl_zero(Low(v));
 }
 
+// WebAssembly (wasm32) has no 128-bit type of its own: the compiler calls
+// library routines for a 128-bit product and for shifts by a variable count,
+// each result passed back through memory. The same arithmetic on 64-bit words
+// inline instead; every other target keeps the compiler's own.
+
+// The full product of two 64-bit words.
+TRELVANA_EXT80_HOT constexpr u128 MulWide(std::uint64_t a, std::uint64_t b) noexcept {
+#if defined(__wasm__)
+    const std::uint64_t a0 = a & 0xFFFFFFFF, a1 = a >> 32, b0 = b & 0xFFFFFFFF, b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFF) + (p10 & 0xFFFFFFFF);  // below 3 * 2^32
+    return Join(p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFF));
+#else
+    return static_cast<u128>(a) * b;
+#endif
+}
+
+// v << n and v >> n, 0 <= n < 128.
+TRELVANA_EXT80_HOT constexpr u128 ShiftLeft(u128 v, int n) noexcept {
+#if defined(__wasm__)
+    if (n == 0) return v;
+    if (n >= 64) return Join(Low(v) << (n - 64), 0);
+    return Join((High(v) << n) | (Low(v) >> (64 - n)), Low(v) << n);
+#else
+    return v << n;
+#endif
+}
+TRELVANA_EXT80_HOT constexpr u128 ShiftRight(u128 v, int n) noexcept {
+#if defined(__wasm__)
+    if (n == 0) return v;
+    if (n >= 64) return High(v) >> (n - 64);
+    return Join(High(v) >> n, (Low(v) >> n) | (High(v) << (64 - n)));
+#else
+    return v >> n;
+#endif
+}
+
 // Round to nearest, ties to even, the one tie rule: `rest` holds the bits
 // below the last place of `kept`, top-aligned (2^63 is exactly half a unit).
 // Without branches: which way a result rounds is a coin toss that a branch
@@ -133,7 +170,7 @@ TRELVANA_EXT80_HOT constexpr unsigned RoundsUp(std::uint64_t kept, std::uint64_t
 TRELVANA_EXT80_HOT constexpr u128 ShiftRightJam(u128 v, int n) noexcept {
     if (n == 0) return v;
     if (n >= 128) return v != 0 ? 1 : 0;
-    return (v >> n) | ((v << (128 - n)) != 0 ? 1 : 0);
+    return ShiftRight(v, n) | (ShiftLeft(v, 128 - n) != 0 ? 1 : 0);
 }
 
 // Rounds (sig + extra / 2^64) * 2^(exponent - bias - 63) to the format: a
@@ -216,7 +253,7 @@ TRELVANA_EXT80_HOT constexpr Ext80 AddFinite(bool signA, std::int32_t ea, std::u
     const u128 r = signA == signB ? x + y : x - y;
     if (r == 0) return Ext80();  // exact cancellation gives +0 when rounding to nearest
     const int shift = CountLeadingZeros(r);
-    const u128 n = r << shift;
+    const u128 n = ShiftLeft(r, shift);
     return RoundPack(signR, ea - shift + 2, High(n), Low(n));
 }
 
@@ -248,7 +285,7 @@ TRELVANA_EXT80_HOT constexpr Ext80 Sub(Ext80 a, Ext80 b) noexcept { return AddSi
 
 // The product of two finite non-zero values.
 TRELVANA_EXT80_HOT constexpr Ext80 MulFinite(bool negative, Unpacked x, Unpacked y) noexcept {
-    u128 p = static_cast<u128>(x.sig) * y.sig;
+    u128 p = MulWide(x.sig, y.sig);
     const unsigned below = static_cast<unsigned>(High(p) >> 63) ^ 1;  // product in [1, 2): one place up
     p <<= below;
     return RoundPack(negative, x.exponent + y.exponent - Ext80::kBias + 1 - static_cast<std::int32_t>(below), High(p),
