@@ -5,7 +5,9 @@
 #include <QEvent>
 #include <QItemDelegate>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 
@@ -39,6 +41,46 @@ TComboBoxEx::TComboBoxEx(QWidget* parent) : QComboBox(parent) {
     // A choice from the list, by mouse or by keyboard, comes after the text
     // has been set to the entry's caption.
     connect(this, &QComboBox::activated, this, &TComboBoxEx::Change);
+    connect(this, &QComboBox::editTextChanged, this, &TComboBoxEx::FollowText);
+}
+
+// The current entry is the one the text equals, byte for byte, so that the
+// wheel and the arrow keys step from what the selector shows. A text equal to
+// no entry leaves the index alone: setting no entry would clear the text.
+void TComboBoxEx::FollowText(const QString& text) {
+    const int entry = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (entry >= 0 && entry != currentIndex()) setCurrentIndex(entry);  // the same text: the field is untouched
+}
+
+bool TComboBoxEx::ShowsCurrentEntry() const { return currentIndex() >= 0 && itemText(currentIndex()) == currentText(); }
+
+// Over a typed text that is no entry the wheel and the arrows do nothing: any
+// entry they chose would be a guess, and it would replace what the user typed.
+// The list is still there to choose from.
+void TComboBoxEx::wheelEvent(QWheelEvent* event) {
+    if (!ShowsCurrentEntry()) {
+        event->accept();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void TComboBoxEx::keyPressEvent(QKeyEvent* event) {
+    const bool opensList = event->modifiers() & Qt::AltModifier;
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (!opensList && !ShowsCurrentEntry()) {
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void TComboBoxEx::ConfigureLineEdit() {
@@ -81,6 +123,9 @@ void TComboBoxEx::showPopup() {
         QComboBox::changeEvent(&change);
     }
     QComboBox::showPopup();
+    // It opens on the current entry; over a text that is no entry, on none.
+    if (!ShowsCurrentEntry())
+        if (QItemSelectionModel* selection = view()->selectionModel()) selection->clear();
 }
 
 void TComboBoxEx::hidePopup() {
@@ -94,11 +139,6 @@ void TComboBoxEx::hidePopup() {
                 selection->clearCurrentIndex();
         },
         Qt::QueuedConnection);
-}
-
-void TComboBoxEx::setCurrentText(const QString& text) {
-    setCurrentIndex(-1);
-    setEditText(text);
 }
 
 void TComboBoxEx::setAccessibleName(const QString& name) {

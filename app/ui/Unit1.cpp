@@ -1,8 +1,10 @@
 #include "Unit1.h"
 
+#include <QLineEdit>
 #include <string>
 
 #include "Application.h"
+#include "FieldText.h"
 #include "TComboBoxEx.h"
 #include "trelvana/recalc.h"
 #include "ui_Unit1.h"
@@ -27,6 +29,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     Label4 = ui_->Label4;
     Label5 = ui_->Label5;
     Edit1 = ui_->Edit1;
+    // Every text field, the selectors' included.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) KeepNumbersWhole(*field);
 }
 
 TForm1::~TForm1() {
