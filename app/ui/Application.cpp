@@ -26,8 +26,10 @@
 #include <cxxabi.h>
 #include <memory>
 
-#include "Unit1.h"
+#include "DecimalMark.h"
 #include "trelvana/numtext.h"
+
+char DecimalMark = '.';
 
 TApplication* Application = nullptr;
 
@@ -44,18 +46,6 @@ QString TitleFromExecutablePath(const QString& path) {
 int StartupShowCommand() { return 1; }
 
 namespace {
-
-// The window flags of the design's border style and border icons.
-Qt::WindowFlags FlagsFromDesign(const QWidget& form) {
-    Qt::WindowFlags flags = Qt::Window;
-    if (form.property("borderStyle").toString() != QLatin1String("bsSingle")) return flags;
-    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    const QString icons = form.property("borderIcons").toString();
-    if (icons.contains(QLatin1String("biSystemMenu"))) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (icons.contains(QLatin1String("biMinimize"))) flags |= Qt::WindowMinimizeButtonHint;
-    if (icons.contains(QLatin1String("biMaximize"))) flags |= Qt::WindowMaximizeButtonHint;
-    return flags;
-}
 
 QString DemangledName(const std::type_info* type) {
     if (type == nullptr) return QStringLiteral("unknown");
@@ -91,7 +81,7 @@ TApplication::TApplication(QApplication& qt, const QString& executablePath)
     // The design reads left to right, whatever a translation of Qt says.
     QApplication::setLayoutDirection(Qt::LeftToRight);
     LoadQtTranslations(QLocale());
-    trelvana::DecimalMark = trelvana::DecimalMarkFromUserLocale();
+    DecimalMark = trelvana::DecimalMarkFromUserLocale();
     qt.installEventFilter(this);
 }
 
@@ -109,60 +99,6 @@ bool TApplication::LoadQtTranslations(const QLocale& locale) {
 
 TApplication::~TApplication() {
     if (Application == this) Application = nullptr;
-}
-
-void TApplication::AdoptMainForm(QWidget* form) {
-    if (mainForm_) return;
-    mainForm_ = form;
-    const QSize size = form->size();
-    // Before the native window exists the flags only need recording: Qt
-    // applies them when it creates it. setWindowFlags would re-parent the
-    // form and polish every control against the style sheet once more.
-    const Qt::WindowFlags flags = FlagsFromDesign(*form);
-    if (form->testAttribute(Qt::WA_WState_Created))
-        form->setWindowFlags(flags);
-    else if (flags != Qt::Window)
-        form->overrideWindowFlags(flags);
-    form->setFixedSize(size);
-    const QPoint designed(form->property("left").toInt(), form->property("top").toInt());
-    placedAt_ = FromScreenPixels(designed, *QGuiApplication::primaryScreen());
-    form->move(placedAt_);
-    KeepInsideScreen(*form, placedAt_);
-    form->winId();  // the window handle exists from now on
-    keptInside_ = false;
-}
-
-// The design's position is in screen pixels, Qt's in pixels scaled by the
-// screen's factor (QT_SCALE_FACTOR, Xft.dpi). Of the two whole positions
-// around the exact one, the one that Qt scales back nearest to the design.
-QPoint TApplication::FromScreenPixels(QPoint pixels, const QScreen& screen) {
-    const qreal factor = screen.devicePixelRatio();
-    const QPoint origin = screen.geometry().topLeft();  // Qt scales about the screen's corner
-    const auto axis = [factor](int target, int corner) {
-        const qreal exact = corner + (target - corner) / factor;
-        const int low = qFloor(exact), high = qCeil(exact);
-        const auto miss = [&](int v) { return qAbs(corner + qRound((v - corner) * factor) - target); };
-        return miss(low) <= miss(high) ? low : high;
-    };
-    return {axis(pixels.x(), origin.x()), axis(pixels.y(), origin.y())};
-}
-
-// A window that would reach beyond the screen's available area (a large
-// scale factor, a small screen) is moved back inside it, its frame included.
-// Only an axis that does not fit is moved: the other keeps the placed value,
-// which the frame's scaled-back geometry may miss by a pixel.
-void TApplication::KeepInsideScreen(QWidget& form, QPoint placedAt) {
-    const QScreen* screen = form.screen();
-    if (screen == nullptr) return;
-    const QRect area = screen->availableGeometry();
-    const QRect frame = form.frameGeometry();
-    if (area.contains(frame)) return;
-    const auto axis = [](int placed, int start, int size, int areaStart, int areaSize) {
-        if (start >= areaStart && start + size <= areaStart + areaSize) return placed;
-        return qMax(areaStart, qMin(start, areaStart + areaSize - size));
-    };
-    form.move(axis(placedAt.x(), frame.left(), frame.width(), area.left(), area.width()),
-              axis(placedAt.y(), frame.top(), frame.height(), area.top(), area.height()));
 }
 
 int TApplication::Run(int showCommand) {
@@ -287,7 +223,7 @@ void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::LocaleChange) trelvana::DecimalMark = trelvana::DecimalMarkFromUserLocale();
+    if (event->type() == QEvent::LocaleChange) DecimalMark = trelvana::DecimalMarkFromUserLocale();
     // The frame is known once the window manager has put the window on screen.
     if (event->type() == QEvent::Expose && !keptInside_ && mainForm_ && watched == mainForm_->windowHandle() &&
         mainForm_->windowHandle()->isExposed()) {

@@ -4,14 +4,13 @@
 #include <string>
 
 #include "Application.h"
+#include "DecimalMark.h"
 #include "FieldText.h"
 #include "TComboBoxEx.h"
 #include "trelvana/recalc.h"
 #include "ui_Unit1.h"
 
 TForm1* Form1 = nullptr;
-
-char trelvana::DecimalMark = '.';
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
     ui_->setupUi(this);
@@ -57,6 +56,6 @@ void Recalculate() {
     };
     const auto result =
         trelvana::RecalculateTexts({turns, diameter, diameterUnit, length, lengthUnit, resultUnit},
-                                   trelvana::DecimalMark, showBox);
+                                   DecimalMark, showBox);
     if (result) Form1->Edit4->setText(QString::fromLatin1(result->View()));
 }

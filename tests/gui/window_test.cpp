@@ -24,6 +24,7 @@
 #include <string>
 
 #include "Application.h"
+#include "DecimalMark.h"
 #include "TComboBoxEx.h"
 #include "Unit1.h"
 #include "FieldText.h"
@@ -829,7 +830,7 @@ private slots:
         QEvent change(QEvent::LocaleChange);
         QCoreApplication::sendEvent(qApp, &change);
         qputenv("LC_ALL", "C");
-        QCOMPARE(trelvana::DecimalMark, ',');
+        QCOMPARE(DecimalMark, ',');
         Form1->Edit1->setText("25");
         Form1->Edit2->setText("0,5");
         Form1->Edit3->setText("3");
@@ -838,7 +839,7 @@ private slots:
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].text, QStringLiteral("'0.5' is not a valid floating point value."));
         QCoreApplication::sendEvent(qApp, &change);
-        QCOMPARE(trelvana::DecimalMark, '.');
+        QCOMPARE(DecimalMark, '.');
     }
 
     void derivesTheTitleFromTheExecutable_data() {

@@ -39,6 +39,19 @@ read -r width height < <(xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h
 [ "$width" = 283 ] && [ "$height" = 409 ] || fail "client area ${width} x ${height}, want 283 x 409"
 ok "client area 283 x 409"
 
+# The taskbar's name for the window is the application title (the executable's
+# name), in both properties; its class is the desktop entry's StartupWMClass.
+app_title=Trelvana  # the title of the executable build/app/Trelvana, as the error box shows it below
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../app/trelvana.desktop")
+for prop in WM_ICON_NAME _NET_WM_ICON_NAME; do
+  got=$(xprop -id "$win" "$prop")
+  [[ "$got" == *"= \"$app_title\"" ]] || fail "$prop is '$got', want \"$app_title\""
+done
+ok "WM_ICON_NAME and _NET_WM_ICON_NAME are the application title '$app_title'"
+got=$(xprop -id "$win" WM_CLASS)
+[ -n "$wm_class" ] && [[ "$got" == *"\"$wm_class\"" ]] || fail "WM_CLASS is '$got', want the class '$wm_class' of the desktop entry"
+ok "WM_CLASS ends with the desktop entry's StartupWMClass '$wm_class'"
+
 sleep 0.3  # let the first paint land before the screenshot
 import -window "$win" "$artifacts/trelvana-window.png" || fail "no screenshot"
 ok "screenshot $artifacts/trelvana-window.png"
