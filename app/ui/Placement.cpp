@@ -29,9 +29,12 @@ Qt::WindowFlags FlagsFromDesign(const QWidget& form) {
 // to the caption).
 void SetIconName(QWidget& form, const QString& name) {
     form.setWindowIconText(name);  // _NET_WM_ICON_NAME, through Qt
+    // Only on X itself: the offscreen platform offers the same interface
+    // without a connection.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) return;
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (connection == nullptr) return;
     const QByteArray latin1 = name.toLatin1();
     xcb_atom_t type = XCB_ATOM_STRING;
     QByteArray bytes = latin1;
