@@ -3,7 +3,8 @@
 // screen, for texts of growing size (digits and a final "x", one line). The
 // baseline, in the same run, is the same paste of a one-character text.
 // Target: at most 100 ms up to 1 MB. Prints one line per size, medians.
-//   paste_box [ROUNDS]     (the platform from QT_QPA_PLATFORM, offscreen unless set)
+//   paste_box [ROUNDS [SIZE...]]  (the platform from QT_QPA_PLATFORM, offscreen
+//                                  unless set and without DISPLAY)
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -71,7 +72,11 @@ int main(int argc, char** argv) {
     Form1->activateWindow();
     BoxClock watcher;
     qt.installEventFilter(&watcher);
-    const qsizetype sizes[] = {1, 1000, 10000, 100000, 300000, 1000000};
+    std::vector<qsizetype> sizes = {1, 1000, 10000, 100000, 300000, 1000000};
+    if (argc > 2) {
+        sizes = {1};  // the baseline always
+        for (int i = 2; i < argc; ++i) sizes.push_back(std::max(1LL, atoll(argv[i])));
+    }
     std::vector<std::vector<qint64>> times(std::size(sizes));
     std::vector<qsizetype> shown(std::size(sizes));
     // Rounds interleave the sizes, so a slow moment of the machine hits all.

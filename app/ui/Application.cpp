@@ -180,6 +180,21 @@ void TApplication::ShowBox(int icon, const QString& caption, const QString& text
     if (active) active->activateWindow();
 }
 
+namespace {
+
+// The longest stretch of `text` without a blank or a line break.
+QString LongestRun(const QString& text) {
+    qsizetype best = 0, bestStart = 0, start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace()) continue;
+        if (i - start > best) best = i - start, bestStart = start;
+        start = i + 1;
+    }
+    return text.mid(bestStart, best);
+}
+
+}  // namespace
+
 // QMessageBox wraps only at blanks and cuts what still does not fit. A text
 // with a longer unbroken run, or too long for half the screen, goes into a
 // read-only field instead that wraps anywhere and scrolls.
@@ -193,8 +208,15 @@ void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
     const int width = qMin(area.width() / 2, 500);  // QMessageBox's own limit for wrapped text
     const int maxHeight = area.height() / 2;
     const QFontMetrics metrics(label->font());
-    const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text);
-    if (wrapped.width() <= width && wrapped.height() <= maxHeight) return;
+    // Qt lays out a run without a break opportunity at some cost per line
+    // for all of the run after it (it first tries to end the line at the
+    // run's end): a pasted 300,000-digit number took 40 s. A run too wide
+    // for a line, found in one pass, settles it: the label would cut it.
+    const bool longRun = metrics.horizontalAdvance(LongestRun(text)) > width;
+    if (!longRun) {
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text);
+        if (wrapped.width() <= width && wrapped.height() <= maxHeight) return;
+    }
 
     auto* field = new QTextEdit(&box);
     field->setObjectName(QStringLiteral("WholeText"));
@@ -202,18 +224,27 @@ void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
     field->setFont(label->font());
     field->setFrameShape(QFrame::NoFrame);
     field->setLineWrapMode(QTextEdit::WidgetWidth);
-    field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Breaking anywhere costs each line only its own characters; a text with
+    // such a run would be broken inside it anyway.
+    field->setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field->setPlainText(text);
     field->viewport()->setAutoFillBackground(false);  // on the box's colour, as the label was
     const int scrollBar = field->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, field);
-    QTextDocument measure;
-    measure.setDefaultFont(field->font());
-    measure.setDefaultTextOption(field->document()->defaultTextOption());
-    measure.setDocumentMargin(field->document()->documentMargin());
-    measure.setPlainText(text);
-    measure.setTextWidth(width - scrollBar);
-    field->setFixedSize(width, qMin(maxHeight, qCeil(measure.size().height()) + 2 * field->frameWidth()));
+    int height = maxHeight;
+    // Every character is at least a pixel wide: a text with more than a pixel
+    // per character of the room's lines fills the room without measuring.
+    const qsizetype roomLines = qCeil(qreal(maxHeight) / metrics.lineSpacing());
+    if (text.size() <= qsizetype(width) * roomLines) {
+        QTextDocument measure;
+        measure.setDefaultFont(field->font());
+        measure.setDefaultTextOption(field->document()->defaultTextOption());
+        measure.setDocumentMargin(field->document()->documentMargin());
+        measure.setPlainText(text);
+        measure.setTextWidth(width - scrollBar);
+        height = qMin(maxHeight, qCeil(measure.size().height()) + 2 * field->frameWidth());
+    }
+    field->setFixedSize(width, height);
 
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
     grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);

@@ -14,6 +14,9 @@ failed=0
 ok() { echo "ok: $*"; }
 bad() { echo "FAIL: $*"; failed=1; }
 
+for tool in xclip xdotool python3; do
+  command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh test installs it)" >&2; exit 1; }
+done
 start_x
 sleep 0.3  # openbox announces what it supports just after it starts
 
