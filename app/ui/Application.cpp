@@ -212,7 +212,9 @@ void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
     // for all of the run after it (it first tries to end the line at the
     // run's end): a pasted 300,000-digit number took 40 s. A run too wide
     // for a line, found in one pass, settles it: the label would cut it.
-    const bool longRun = metrics.horizontalAdvance(LongestRun(text)) > width;
+    // (Every character is at least a pixel wide: a longer run needs no measuring.)
+    const QString run = LongestRun(text);
+    const bool longRun = run.size() > width || metrics.horizontalAdvance(run) > width;
     if (!longRun) {
         const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text);
         if (wrapped.width() <= width && wrapped.height() <= maxHeight) return;
