@@ -57,44 +57,12 @@ QString DemangledName(const std::type_info* type) {
 
 }  // namespace
 
-// The icon, compiled in: Qt reads XPM itself, where a PNG from a file or a
-// resource would first have it look through its image-format plug-ins.
-#include "trelvana.xpm"
-
 TApplication::TApplication(QApplication& qt, const QString& executablePath)
     : title_(TitleFromExecutablePath(executablePath)), exeName_(FileNameFromExecutablePath(executablePath)) {
-    QImage icon(trelvana_xpm);
-    // trelvana.png's colour description (its gAMA and cHRM), so that the icon
-    // is that file's picture in every respect.
-    icon.setColorSpace(QColorSpace(QPointF(0.3127, 0.329), QPointF(0.64, 0.33), QPointF(0.3, 0.6),
-                                   QPointF(0.15, 0.06), QColorSpace::TransferFunction::Gamma, 1.0f / 0.45455f));
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    // The design's 11-pixel captions, compared in screenshots: slight
-    // (vertical-only) hinting, antialiased, draws them crispest; full hinting
-    // is no crisper and spaces the letters unevenly, no hinting is fainter,
-    // and without antialiasing the spacing is uneven as well. Chosen
-    // here rather than left to the desktop's setting; the style sheet's
-    // fonts keep it.
-    QFont font = QApplication::font();
-    font.setHintingPreference(QFont::PreferVerticalHinting);
-    QApplication::setFont(font);
-    // The design reads left to right, whatever a translation of Qt says.
-    QApplication::setLayoutDirection(Qt::LeftToRight);
+    SetUpLook();
     LoadQtTranslations(QLocale());
     DecimalMark = trelvana::DecimalMarkFromUserLocale();
     qt.installEventFilter(this);
-}
-
-bool TApplication::LoadQtTranslations(const QLocale& locale) {
-    if (qtTexts_) QCoreApplication::removeTranslator(qtTexts_.get());
-    qtTexts_.reset();
-    auto texts = std::make_unique<QTranslator>();
-    if (!texts->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    QCoreApplication::installTranslator(texts.get());
-    qtTexts_ = std::move(texts);
-    return true;
 }
 
 TApplication::~TApplication() {
@@ -257,6 +225,8 @@ void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::LocaleChange) DecimalMark = trelvana::DecimalMarkFromUserLocale();
+    // A new colour scheme of the system: the design's backgrounds again.
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp) UseDesignBackgrounds();
     // The frame is known once the window manager has put the window on screen.
     if (event->type() == QEvent::Expose && !keptInside_ && mainForm_ && watched == mainForm_->windowHandle() &&
         mainForm_->windowHandle()->isExposed()) {

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -215,6 +216,89 @@ private slots:
             QVERIFY(field != nullptr);
             QCOMPARE(field->text(QAccessible::Name), combo->accessibleName());
         }
+    }
+
+    // Every text against the background it is drawn on, under the default
+    // and under a dark system palette: WCAG's contrast ratio of at least 4.5.
+    // The text's colour is the one the control draws with; the background is
+    // the colour most of the control's drawn pixels have.
+    static double Luminance(QColor c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    }
+    static double Contrast(QColor a, QColor b) {
+        const double la = Luminance(a), lb = Luminance(b);
+        return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    }
+    static QColor MostPixels(const QImage& image) {
+        QHash<QRgb, int> count;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) ++count[image.pixel(x, y) | 0xff000000u];
+        QRgb best = 0;
+        int most = -1;
+        for (auto it = count.cbegin(); it != count.cend(); ++it)
+            if (it.value() > most) most = it.value(), best = it.key();
+        return QColor::fromRgb(best);
+    }
+
+    void everyTextKeepsItsContrast_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("default palette") << false;
+        QTest::newRow("dark palette") << true;
+    }
+
+    void everyTextKeepsItsContrast() {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark) {
+            QPalette palette;
+            const QColor window(0x35, 0x35, 0x35), base(0x2a, 0x2a, 0x2a), light(0xf0, 0xf0, 0xf0);
+            palette.setColor(QPalette::Window, window);
+            palette.setColor(QPalette::Button, window);
+            palette.setColor(QPalette::Base, base);
+            palette.setColor(QPalette::AlternateBase, window);
+            palette.setColor(QPalette::WindowText, light);
+            palette.setColor(QPalette::ButtonText, light);
+            palette.setColor(QPalette::Text, light);
+            palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+            palette.setColor(QPalette::HighlightedText, Qt::black);
+            QApplication::setPalette(palette);
+        }
+        QVERIFY(OpenFreshWindow());
+        Form1->Edit1->setText("10");
+        Form1->Edit2->setText("1");
+        Form1->Edit3->setText("1");
+        QStringList problems, seen;
+        const auto check = [&](QWidget* w, const QString& what) {
+            const QColor text = w->palette().color(w->foregroundRole());
+            const QColor ground = MostPixels(w->grab().toImage());
+            const double ratio = Contrast(text, ground);
+            const QString line = QStringLiteral("%1: text %2 on %3, %4:1")
+                                     .arg(what, text.name(), ground.name()).arg(ratio, 0, 'f', 2);
+            seen << line;
+            if (ratio < 4.5) problems << line;
+        };
+        for (QWidget* w : std::initializer_list<QWidget*>{Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4,
+                                                          Form1->Label5, Form1->Parametri, Form1->Rezultat,
+                                                          Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4})
+            check(w, w->objectName());
+        for (TComboBoxEx* combo : {Form1->ComboBoxEx1, Form1->ComboBoxEx3}) {
+            check(combo->lineEdit(), combo->objectName() + " text field");
+            combo->showPopup();
+            QTRY_VERIFY(combo->view()->isVisible());
+            QWidget* list = combo->view()->viewport();
+            const QColor text = combo->view()->palette().color(QPalette::Text);
+            const QColor ground = MostPixels(list->grab().toImage());
+            const QString line = QStringLiteral("%1 list: text %2 on %3, %4:1")
+                                     .arg(combo->objectName(), text.name(), ground.name())
+                                     .arg(Contrast(text, ground), 0, 'f', 2);
+            seen << line;
+            if (Contrast(text, ground) < 4.5) problems << line;
+            combo->hidePopup();
+            QTRY_VERIFY(!combo->view()->isVisible());
+        }
+        QApplication::setPalette(before);
+        QVERIFY2(problems.isEmpty(), qPrintable("below 4.5:1: " + problems.join("; ") + "\nall: " + seen.join("; ")));
     }
 
     void aSelectorsListShowsEveryEntryAt16Pixels() {
