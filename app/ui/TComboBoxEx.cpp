@@ -1,6 +1,8 @@
 #include "TComboBoxEx.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCompleter>
 #include <QEvent>
 #include <QItemDelegate>
@@ -22,9 +24,47 @@ public:
     }
 };
 
+// How a screen reader meets the selector. Qt's own description of a combo box
+// gives, on Linux, its text ("cm") as its name and leaves the label to a
+// relation, which for a selector without a buddy label names the group box:
+// both selectors of a group were announced alike. This one gives the
+// selector's own accessible name, and its text as the value.
+class SelectorAccessible : public QAccessibleWidget {
+public:
+    explicit SelectorAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* combo = static_cast<const QComboBox*>(widget());
+        if (t == QAccessible::Name) return combo->accessibleName();
+        if (t == QAccessible::Value) return combo->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.expandable = true;
+        return state;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction()}; }
+
+    void doAction(const QString& action) override {
+        if (action == showMenuAction()) static_cast<QComboBox*>(widget())->showPopup();
+    }
+};
+
+QAccessibleInterface* SelectorAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("TComboBoxEx") && object && object->isWidgetType())
+        return new SelectorAccessible(static_cast<QComboBox*>(object));
+    return nullptr;
+}
+
 }  // namespace
 
 TComboBoxEx::TComboBoxEx(QWidget* parent) : QComboBox(parent) {
+    static const bool described = (QAccessible::installFactory(SelectorAccessibleFactory), true);
+    (void)described;
     // A text field of its own makes the box editable, as setEditable would,
     // without setEditable building the drop-down list's window and view
     // (several per cent of the start-up for three boxes) long before

@@ -215,6 +215,13 @@ private slots:
             QAccessibleInterface* field = QAccessible::queryAccessibleInterface(combo->lineEdit());
             QVERIFY(field != nullptr);
             QCOMPARE(field->text(QAccessible::Name), combo->accessibleName());
+            // The selector itself, which is what takes the focus, is announced
+            // by its own name, its unit as the value.
+            QAccessibleInterface* selector = QAccessible::queryAccessibleInterface(combo);
+            QVERIFY(selector != nullptr);
+            QCOMPARE(selector->role(), QAccessible::ComboBox);
+            QCOMPARE(selector->text(QAccessible::Name), combo->accessibleName());
+            QCOMPARE(selector->text(QAccessible::Value), combo->currentText());
         }
     }
 
