@@ -9,7 +9,7 @@
 #   start_session_bus                a D-Bus session bus; exports its address
 #   start_a11y_bus                   the accessibility bus on the session bus
 #   wait_window TITLE [SECONDS]      the first visible window of that exact
-#                                    title, on $DISPLAY (default 30 s)
+#                                    title, on $DISPLAY (default 30 s; window.sh)
 #   activate WINDOW                  makes the window manager activate it (keys
 #                                    go to the active window)
 #   unused_display                   a display number no server answers on
@@ -32,9 +32,8 @@ export XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The window's title: the design's, read where it is written.
-title=$(sed -n '/<property name="windowTitle">/{n;s/.*<string[^>]*>\(.*\)<\/string>.*/\1/p;q}' \
-  "$(dirname "${BASH_SOURCE[0]}")/../../app/ui/Unit1.ui")
-[ -n "$title" ] || { echo "FAIL: no window title found in app/ui/Unit1.ui" >&2; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/window.sh"
+title=$(design_title "$(dirname "${BASH_SOURCE[0]}")/../../app/ui/Unit1.ui") || exit 1
 
 # The tail of a log, indented, for a failure message.
 show_log() { [ -s "$1" ] && sed 's/^/    /' "$1" | tail -n 20 >&2; return 0; }
@@ -135,17 +134,6 @@ start_a11y_bus() {
   done
   echo "FAIL: the accessibility bus did not come up (org.a11y.Bus.GetAddress: '${reply}'); the launcher's output:" >&2
   show_log "$log"
-  return 1
-}
-
-wait_window() {
-  local deadline=$((SECONDS + ${2:-30})) w
-  while [ $SECONDS -lt $deadline ]; do
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.05
-  done
-  echo "FAIL: no visible window '$1' on $DISPLAY within ${2:-30} s" >&2
   return 1
 }
 
