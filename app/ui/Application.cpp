@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "DecimalMark.h"
+#include "QtInternals.h"
 #include "trelvana/numtext.h"
 
 char DecimalMark = '.';
@@ -167,7 +168,7 @@ QString LongestRun(const QString& text) {
 // with a longer unbroken run, or too long for half the screen, goes into a
 // read-only field instead that wraps anywhere and scrolls.
 void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
-    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* label = box.findChild<QLabel*>(QLatin1String(qt_internals::kMessageBoxLabel));
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (label == nullptr || grid == nullptr || grid->indexOf(label) < 0) return;
     const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();

@@ -1,5 +1,7 @@
 #include "TComboBoxEx.h"
 
+#include "QtInternals.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -138,7 +140,7 @@ void TComboBoxEx::ConfigureLineEdit() {
 bool TComboBoxEx::ListBuilt() const {
     const QObjectList& parts = children();
     return std::any_of(parts.begin(), parts.end(),
-                       [](const QObject* part) { return part->inherits("QComboBoxPrivateContainer"); });
+                       [](const QObject* part) { return part->inherits(qt_internals::kComboListContainer); });
 }
 
 void TComboBoxEx::changeEvent(QEvent* event) {

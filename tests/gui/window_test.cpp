@@ -29,6 +29,7 @@
 #include "TComboBoxEx.h"
 #include "Unit1.h"
 #include "FieldText.h"
+#include "QtInternals.h"
 #include "guitest.h"
 #include "trelvana/errors.h"
 #include "trelvana/numtext.h"
@@ -306,6 +307,25 @@ private slots:
         }
         QApplication::setPalette(before);
         QVERIFY2(problems.isEmpty(), qPrintable("below 4.5:1: " + problems.join("; ") + "\nall: " + seen.join("; ")));
+    }
+
+    // The names inside Qt that the window relies on are still Qt's.
+    void qtsInternalNamesStillMatch() {
+        const QString version = QStringLiteral("Qt %1, names checked against %2")
+                                    .arg(qVersion(), qt_internals::kCheckedAgainst);
+        TComboBoxEx* combo = Form1->ComboBoxEx1;
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        QWidget* list = combo->view()->window();
+        combo->hidePopup();
+        QVERIFY2(list->parent() == combo && list->inherits(qt_internals::kComboListContainer),
+                 qPrintable(QStringLiteral("the list's window is a %1, not a %2 child of the combo box (%3)")
+                                .arg(list->metaObject()->className(), qt_internals::kComboListContainer, version)));
+        QMessageBox box(QMessageBox::Critical, "t", "the text", QMessageBox::Ok);
+        auto* label = box.findChild<QLabel*>(QLatin1String(qt_internals::kMessageBoxLabel));
+        QVERIFY2(label != nullptr && label->text() == QStringLiteral("the text"),
+                 qPrintable(QStringLiteral("no QLabel %1 holds the box's text (%2)")
+                                .arg(qt_internals::kMessageBoxLabel, version)));
     }
 
     void aSelectorsListShowsEveryEntryAt16Pixels() {
@@ -829,7 +849,7 @@ private slots:
             frame = box->frameGeometry();
             area = box->screen()->availableGeometry();
             auto* field = box->findChild<QTextEdit*>();
-            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            auto* label = box->findChild<QLabel*>(QLatin1String(qt_internals::kMessageBoxLabel));
             if (field != nullptr && field->isVisible()) {
                 shown = field->toPlainText();
                 scrolled = field->verticalScrollBar()->maximum() > 0;
