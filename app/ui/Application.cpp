@@ -1,26 +1,22 @@
+// The application object: the title, the message loop, the event boundary at
+// which errors are caught, and the boxes in which they reach the user. Its
+// look is in Look.cpp, the main window's placement in Placement.cpp.
 #include "Application.h"
 
 #include <QApplication>
-#include <QColorSpace>
 #include <QEvent>
-#include <QFont>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QImage>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTranslator>  // destroyed with the application object
 #include <QtMath>
-#include <QTranslator>
-#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <cxxabi.h>
