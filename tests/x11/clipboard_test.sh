@@ -45,12 +45,27 @@ click() { xdotool mousemove --window "$win" $(point "$@") click 1; sleep 0.1; }
 double_click() { xdotool mousemove --window "$win" $(point "$@") click --repeat 2 --delay 80 1; sleep 0.3; }
 wheel() { xdotool mousemove --window "$win" $(point "$1") click "$2"; sleep 0.3; }  # 4 up, 5 down
 selection() { xclip -o -selection "$1" 2>/dev/null || true; }
+# Puts a text into a selection and waits until it is there: xclip's server
+# process may take the selection only after xclip itself has returned.
+put() {  # selection printf-format
+  local want
+  want=$(printf "$2")
+  printf "$2" | xclip -selection "$1"
+  for _ in $(seq 100); do [ "$(selection "$1")" = "$want" ] && return 0; sleep 0.02; done
+  echo "FAIL: xclip did not take the $1 selection" >&2
+  return 1
+}
+# Waits until a selection no longer holds the text (the program took it).
+changed() {  # selection old-text
+  for _ in $(seq 100); do [ "$(selection "$1")" != "$2" ] && break; sleep 0.02; done
+  selection "$1"
+}
 # A field's whole text, as Ctrl+A and Ctrl+C copy it.
 text_of() {
   click "$1" 5
+  put clipboard '#'
   xdotool key ctrl+a ctrl+c
-  sleep 0.2
-  selection clipboard
+  changed clipboard '#'
 }
 # Replaces a field's text by typing.
 retype() { click "$1" 5; xdotool key ctrl+a BackSpace; [ -z "$2" ] || xdotool type --delay 30 "$2"; sleep 0.2; }
@@ -94,30 +109,31 @@ for pair in nH:679.445970968746 uH:0.679445970968746 mH:0.000679445970968746 H:6
   # At the first character, in the middle, and on the tail (the exponent of
   # the last): each selects the whole number.
   for dx in 4 30 $((4 + 6 * (${#want} - 2))); do
-    printf 'x' | xclip -selection primary
+    put primary x
     double_click Edit4 "$dx"
-    expect "$unit: double-click at $dx px selects" "$(selection primary)" "$want"
-    printf 'x' | xclip -selection clipboard
-    xdotool key ctrl+c; sleep 0.2
-    expect "$unit: Ctrl+C after it copies" "$(selection clipboard)" "$want"
+    expect "$unit: double-click at $dx px selects" "$(changed primary x)" "$want"
+    put clipboard x
+    xdotool key ctrl+c
+    expect "$unit: Ctrl+C after it copies" "$(changed clipboard x)" "$want"
   done
 done
 retype Edit2 12.5
+put primary x
 double_click Edit2 20
-expect "the diameter 12.5: double-click on the 5 selects" "$(selection primary)" 12.5
+expect "the diameter 12.5: double-click on the 5 selects" "$(changed primary x)" 12.5
 no_error_box "typing the numbers"
 
 # --- Pastes with line breaks: from a spreadsheet's clipboard, and the middle button.
-printf '12\n' | xclip -selection clipboard
+put clipboard '12\n'
 click Edit1 5; xdotool key ctrl+a ctrl+v; sleep 0.3
 no_error_box "pasting '12\\n'"
 expect "turns after pasting '12\\n' over them" "$(text_of Edit1)" 12
-printf '2.5\r\n7\r\n' | xclip -selection clipboard
+put clipboard '2.5\r\n7\r\n'
 click Edit3 5; xdotool key ctrl+a ctrl+v; sleep 0.3
 no_error_box "pasting '2.5\\r\\n7\\r\\n'"
 expect "length after pasting '2.5\\r\\n7\\r\\n'" "$(text_of Edit3)" 2.5
 retype Edit2 ""
-printf '3\n4\n' | xclip -selection primary
+put primary '3\n4\n'
 xdotool mousemove --window "$win" $(point Edit2 5) click 2; sleep 0.3
 no_error_box "a middle-button paste of '3\\n4\\n'"
 expect "diameter after a middle-button paste of '3\\n4\\n'" "$(text_of Edit2)" 3
