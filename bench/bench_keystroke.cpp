@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "Application.h"
+#include "DecimalMark.h"
 #include "Unit1.h"
 #include "trelvana/numtext.h"
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     TApplication application(qt, QStringLiteral("/usr/bin/Trelvana"));
     Application = &application;
-    trelvana::DecimalMark = '.';
+    DecimalMark = '.';
     Application->CreateForm(Form1);
     Form1->show();
     benchmark::Initialize(&argc, argv);

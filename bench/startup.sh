@@ -29,12 +29,12 @@ for i in $(seq "$runs"); do
     d=${!screen}
     if [ $((i % 2)) = 1 ]; then
       measure "$d" "$minimal" 'Minimal window' >> "$work/minimal-$screen"
-      measure "$d" "$trelvana" 'Proracun induktivnosti' >> "$work/trelvana-$screen"
+      measure "$d" "$trelvana" "$title" >> "$work/trelvana-$screen"
     else
-      measure "$d" "$trelvana" 'Proracun induktivnosti' >> "$work/trelvana-$screen"
+      measure "$d" "$trelvana" "$title" >> "$work/trelvana-$screen"
       measure "$d" "$minimal" 'Minimal window' >> "$work/minimal-$screen"
     fi
-    [ -z "$earlier" ] || measure "$d" "$earlier" 'Proracun induktivnosti' >> "$work/earlier-$screen"
+    [ -z "$earlier" ] || measure "$d" "$earlier" "$title" >> "$work/earlier-$screen"
   done
 done
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }

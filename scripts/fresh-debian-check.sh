@@ -230,20 +230,21 @@ if [[ ",$stages," == *,package,* ]]; then
   echo "trelvana-batch: $got"
   # The menu entry's command starts the window on an X server.
   exec_line=$(sed -n 's/^Exec=//p' "$dir/user/usr/share/applications/trelvana.desktop")
-  DEBIAN_FRONTEND=noninteractive in_root "$dir/user" apt-get install -y -q --no-install-recommends xvfb xauth x11-utils > /dev/null 2>&1
+  DEBIAN_FRONTEND=noninteractive in_root "$dir/user" apt-get install -y -q --no-install-recommends xvfb xauth x11-utils xdotool > /dev/null 2>&1
+  . "$here/tests/x11/window.sh"
+  title=$(design_title "$here/app/ui/Unit1.ui")
+  cp "$here/tests/x11/window.sh" "$dir/user/tmp/window-helpers.sh"
   cat > "$dir/user/tmp/window.sh" <<EOF
+. /tmp/window-helpers.sh
 $exec_line &
 app=\$!
-for i in \$(seq 100); do
-  xwininfo -root -tree | grep -F '"Proracun induktivnosti"' && break
-  sleep 0.1
-done
+wait_window "$title" 10 && echo "mapped: $title"
 kill \$app
 EOF
-  in_root "$dir/user" xvfb-run -a sh /tmp/window.sh > "$dir/window.log" 2>&1 || true
-  grep -q "Proracun induktivnosti" "$dir/window.log" ||
+  in_root "$dir/user" xvfb-run -a bash /tmp/window.sh > "$dir/window.log" 2>&1 || true
+  grep -qF "mapped: $title" "$dir/window.log" ||
     { cat "$dir/window.log"; fail "the menu entry's command '$exec_line' showed no window"; }
-  echo "the menu entry's command '$exec_line' opened the window 'Proracun induktivnosti'"
+  echo "the menu entry's command '$exec_line' opened the window '$title'"
 fi
 
 say "all stages passed ($stages)"

@@ -37,7 +37,7 @@ test_packages=(
   # oracle; the arm64 cross build and its emulator
   libmpfr-dev g++-aarch64-linux-gnu qemu-user
   # the window on a real X server, screenshots, crash backtraces
-  xvfb xauth x11-utils x11-xserver-utils xdotool openbox imagemagick gdb
+  xvfb xauth x11-utils x11-xserver-utils xdotool xclip openbox imagemagick gdb
   # the window read as a screen reader reads it (python3 also regenerates the
   # core's generated tables for the test tables.regenerate)
   at-spi2-core python3 python3-pyatspi dbus

@@ -1,33 +1,32 @@
+// The application object: the title, the message loop, the event boundary at
+// which errors are caught, and the boxes in which they reach the user. Its
+// look is in Look.cpp, the main window's placement in Placement.cpp.
 #include "Application.h"
 
 #include <QApplication>
-#include <QColorSpace>
 #include <QEvent>
-#include <QFont>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QImage>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTranslator>  // destroyed with the application object
 #include <QtMath>
-#include <QTranslator>
-#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <cxxabi.h>
 #include <memory>
 
-#include "Unit1.h"
+#include "DecimalMark.h"
+#include "QtInternals.h"
 #include "trelvana/numtext.h"
+
+char DecimalMark = '.';
 
 TApplication* Application = nullptr;
 
@@ -45,18 +44,6 @@ int StartupShowCommand() { return 1; }
 
 namespace {
 
-// The window flags of the design's border style and border icons.
-Qt::WindowFlags FlagsFromDesign(const QWidget& form) {
-    Qt::WindowFlags flags = Qt::Window;
-    if (form.property("borderStyle").toString() != QLatin1String("bsSingle")) return flags;
-    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    const QString icons = form.property("borderIcons").toString();
-    if (icons.contains(QLatin1String("biSystemMenu"))) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (icons.contains(QLatin1String("biMinimize"))) flags |= Qt::WindowMinimizeButtonHint;
-    if (icons.contains(QLatin1String("biMaximize"))) flags |= Qt::WindowMaximizeButtonHint;
-    return flags;
-}
-
 QString DemangledName(const std::type_info* type) {
     if (type == nullptr) return QStringLiteral("unknown");
     int status = 0;
@@ -67,102 +54,16 @@ QString DemangledName(const std::type_info* type) {
 
 }  // namespace
 
-// The icon, compiled in: Qt reads XPM itself, where a PNG from a file or a
-// resource would first have it look through its image-format plug-ins.
-#include "trelvana.xpm"
-
 TApplication::TApplication(QApplication& qt, const QString& executablePath)
     : title_(TitleFromExecutablePath(executablePath)), exeName_(FileNameFromExecutablePath(executablePath)) {
-    QImage icon(trelvana_xpm);
-    // trelvana.png's colour description (its gAMA and cHRM), so that the icon
-    // is that file's picture in every respect.
-    icon.setColorSpace(QColorSpace(QPointF(0.3127, 0.329), QPointF(0.64, 0.33), QPointF(0.3, 0.6),
-                                   QPointF(0.15, 0.06), QColorSpace::TransferFunction::Gamma, 1.0f / 0.45455f));
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    // The design's 11-pixel captions, compared in screenshots: slight
-    // (vertical-only) hinting, antialiased, draws them crispest; full hinting
-    // is no crisper and spaces the letters unevenly, no hinting is fainter,
-    // and without antialiasing the spacing is uneven as well. Chosen
-    // here rather than left to the desktop's setting; the style sheet's
-    // fonts keep it.
-    QFont font = QApplication::font();
-    font.setHintingPreference(QFont::PreferVerticalHinting);
-    QApplication::setFont(font);
-    // The design reads left to right, whatever a translation of Qt says.
-    QApplication::setLayoutDirection(Qt::LeftToRight);
+    SetUpLook();
     LoadQtTranslations(QLocale());
-    trelvana::DecimalMark = trelvana::DecimalMarkFromUserLocale();
+    DecimalMark = trelvana::DecimalMarkFromUserLocale();
     qt.installEventFilter(this);
-}
-
-bool TApplication::LoadQtTranslations(const QLocale& locale) {
-    if (qtTexts_) QCoreApplication::removeTranslator(qtTexts_.get());
-    qtTexts_.reset();
-    auto texts = std::make_unique<QTranslator>();
-    if (!texts->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    QCoreApplication::installTranslator(texts.get());
-    qtTexts_ = std::move(texts);
-    return true;
 }
 
 TApplication::~TApplication() {
     if (Application == this) Application = nullptr;
-}
-
-void TApplication::AdoptMainForm(QWidget* form) {
-    if (mainForm_) return;
-    mainForm_ = form;
-    const QSize size = form->size();
-    // Before the native window exists the flags only need recording: Qt
-    // applies them when it creates it. setWindowFlags would re-parent the
-    // form and polish every control against the style sheet once more.
-    const Qt::WindowFlags flags = FlagsFromDesign(*form);
-    if (form->testAttribute(Qt::WA_WState_Created))
-        form->setWindowFlags(flags);
-    else if (flags != Qt::Window)
-        form->overrideWindowFlags(flags);
-    form->setFixedSize(size);
-    const QPoint designed(form->property("left").toInt(), form->property("top").toInt());
-    placedAt_ = FromScreenPixels(designed, *QGuiApplication::primaryScreen());
-    form->move(placedAt_);
-    KeepInsideScreen(*form, placedAt_);
-    form->winId();  // the window handle exists from now on
-    keptInside_ = false;
-}
-
-// The design's position is in screen pixels, Qt's in pixels scaled by the
-// screen's factor (QT_SCALE_FACTOR, Xft.dpi). Of the two whole positions
-// around the exact one, the one that Qt scales back nearest to the design.
-QPoint TApplication::FromScreenPixels(QPoint pixels, const QScreen& screen) {
-    const qreal factor = screen.devicePixelRatio();
-    const QPoint origin = screen.geometry().topLeft();  // Qt scales about the screen's corner
-    const auto axis = [factor](int target, int corner) {
-        const qreal exact = corner + (target - corner) / factor;
-        const int low = qFloor(exact), high = qCeil(exact);
-        const auto miss = [&](int v) { return qAbs(corner + qRound((v - corner) * factor) - target); };
-        return miss(low) <= miss(high) ? low : high;
-    };
-    return {axis(pixels.x(), origin.x()), axis(pixels.y(), origin.y())};
-}
-
-// A window that would reach beyond the screen's available area (a large
-// scale factor, a small screen) is moved back inside it, its frame included.
-// Only an axis that does not fit is moved: the other keeps the placed value,
-// which the frame's scaled-back geometry may miss by a pixel.
-void TApplication::KeepInsideScreen(QWidget& form, QPoint placedAt) {
-    const QScreen* screen = form.screen();
-    if (screen == nullptr) return;
-    const QRect area = screen->availableGeometry();
-    const QRect frame = form.frameGeometry();
-    if (area.contains(frame)) return;
-    const auto axis = [](int placed, int start, int size, int areaStart, int areaSize) {
-        if (start >= areaStart && start + size <= areaStart + areaSize) return placed;
-        return qMax(areaStart, qMin(start, areaStart + areaSize - size));
-    };
-    form.move(axis(placedAt.x(), frame.left(), frame.width(), area.left(), area.width()),
-              axis(placedAt.y(), frame.top(), frame.height(), area.top(), area.height()));
 }
 
 int TApplication::Run(int showCommand) {
@@ -244,11 +145,26 @@ void TApplication::ShowBox(int icon, const QString& caption, const QString& text
     if (active) active->activateWindow();
 }
 
+namespace {
+
+// The longest stretch of `text` without a blank or a line break.
+QString LongestRun(const QString& text) {
+    qsizetype best = 0, bestStart = 0, start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace()) continue;
+        if (i - start > best) best = i - start, bestStart = start;
+        start = i + 1;
+    }
+    return text.mid(bestStart, best);
+}
+
+}  // namespace
+
 // QMessageBox wraps only at blanks and cuts what still does not fit. A text
 // with a longer unbroken run, or too long for half the screen, goes into a
 // read-only field instead that wraps anywhere and scrolls.
 void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
-    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* label = box.findChild<QLabel*>(QLatin1String(qt_internals::kMessageBoxLabel));
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (label == nullptr || grid == nullptr || grid->indexOf(label) < 0) return;
     const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
@@ -257,8 +173,17 @@ void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
     const int width = qMin(area.width() / 2, 500);  // QMessageBox's own limit for wrapped text
     const int maxHeight = area.height() / 2;
     const QFontMetrics metrics(label->font());
-    const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text);
-    if (wrapped.width() <= width && wrapped.height() <= maxHeight) return;
+    // Qt lays out a run without a break opportunity at some cost per line
+    // for all of the run after it (it first tries to end the line at the
+    // run's end): a pasted 300,000-digit number took 40 s. A run too wide
+    // for a line, found in one pass, settles it: the label would cut it.
+    // (Every character is at least a pixel wide: a longer run needs no measuring.)
+    const QString run = LongestRun(text);
+    const bool longRun = run.size() > width || metrics.horizontalAdvance(run) > width;
+    if (!longRun) {
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text);
+        if (wrapped.width() <= width && wrapped.height() <= maxHeight) return;
+    }
 
     auto* field = new QTextEdit(&box);
     field->setObjectName(QStringLiteral("WholeText"));
@@ -266,18 +191,27 @@ void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
     field->setFont(label->font());
     field->setFrameShape(QFrame::NoFrame);
     field->setLineWrapMode(QTextEdit::WidgetWidth);
-    field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Breaking anywhere costs each line only its own characters; a text with
+    // such a run would be broken inside it anyway.
+    field->setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field->setPlainText(text);
     field->viewport()->setAutoFillBackground(false);  // on the box's colour, as the label was
     const int scrollBar = field->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, field);
-    QTextDocument measure;
-    measure.setDefaultFont(field->font());
-    measure.setDefaultTextOption(field->document()->defaultTextOption());
-    measure.setDocumentMargin(field->document()->documentMargin());
-    measure.setPlainText(text);
-    measure.setTextWidth(width - scrollBar);
-    field->setFixedSize(width, qMin(maxHeight, qCeil(measure.size().height()) + 2 * field->frameWidth()));
+    int height = maxHeight;
+    // Every character is at least a pixel wide: a text with more than a pixel
+    // per character of the room's lines fills the room without measuring.
+    const qsizetype roomLines = qCeil(qreal(maxHeight) / metrics.lineSpacing());
+    if (text.size() <= qsizetype(width) * roomLines) {
+        QTextDocument measure;
+        measure.setDefaultFont(field->font());
+        measure.setDefaultTextOption(field->document()->defaultTextOption());
+        measure.setDocumentMargin(field->document()->documentMargin());
+        measure.setPlainText(text);
+        measure.setTextWidth(width - scrollBar);
+        height = qMin(maxHeight, qCeil(measure.size().height()) + 2 * field->frameWidth());
+    }
+    field->setFixedSize(width, height);
 
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
     grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
@@ -287,7 +221,9 @@ void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::LocaleChange) trelvana::DecimalMark = trelvana::DecimalMarkFromUserLocale();
+    if (event->type() == QEvent::LocaleChange) DecimalMark = trelvana::DecimalMarkFromUserLocale();
+    // A new colour scheme of the system: the design's backgrounds again.
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp) UseDesignBackgrounds();
     // The frame is known once the window manager has put the window on screen.
     if (event->type() == QEvent::Expose && !keptInside_ && mainForm_ && watched == mainForm_->windowHandle() &&
         mainForm_->windowHandle()->isExposed()) {

@@ -92,6 +92,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SetUpLook();
     void AdoptMainForm(QWidget* form);
     void ShowBox(int icon, const QString& caption, const QString& text);
     static void ShowWholeText(QMessageBox& box, const QString& text);
@@ -105,6 +106,10 @@ private:
     std::unique_ptr<QTranslator> qtTexts_;
     QPoint placedAt_;             // the designed position, in Qt's scaled pixels
 };
+
+// Gives the application the backgrounds the design's text colours go with,
+// in any colour scheme of the system. False when it had them already.
+bool UseDesignBackgrounds();
 
 // The one application object.
 extern TApplication* Application;

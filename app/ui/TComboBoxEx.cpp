@@ -1,11 +1,17 @@
 #include "TComboBoxEx.h"
 
+#include "QtInternals.h"
+
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCompleter>
 #include <QEvent>
 #include <QItemDelegate>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 
@@ -20,9 +26,47 @@ public:
     }
 };
 
+// How a screen reader meets the selector. Qt's own description of a combo box
+// gives, on Linux, its text ("cm") as its name and leaves the label to a
+// relation, which for a selector without a buddy label names the group box:
+// both selectors of a group were announced alike. This one gives the
+// selector's own accessible name, and its text as the value.
+class SelectorAccessible : public QAccessibleWidget {
+public:
+    explicit SelectorAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* combo = static_cast<const QComboBox*>(widget());
+        if (t == QAccessible::Name) return combo->accessibleName();
+        if (t == QAccessible::Value) return combo->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.expandable = true;
+        return state;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction()}; }
+
+    void doAction(const QString& action) override {
+        if (action == showMenuAction()) static_cast<QComboBox*>(widget())->showPopup();
+    }
+};
+
+QAccessibleInterface* SelectorAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("TComboBoxEx") && object && object->isWidgetType())
+        return new SelectorAccessible(static_cast<QComboBox*>(object));
+    return nullptr;
+}
+
 }  // namespace
 
 TComboBoxEx::TComboBoxEx(QWidget* parent) : QComboBox(parent) {
+    static const bool described = (QAccessible::installFactory(SelectorAccessibleFactory), true);
+    (void)described;
     // A text field of its own makes the box editable, as setEditable would,
     // without setEditable building the drop-down list's window and view
     // (several per cent of the start-up for three boxes) long before
@@ -39,6 +83,46 @@ TComboBoxEx::TComboBoxEx(QWidget* parent) : QComboBox(parent) {
     // A choice from the list, by mouse or by keyboard, comes after the text
     // has been set to the entry's caption.
     connect(this, &QComboBox::activated, this, &TComboBoxEx::Change);
+    connect(this, &QComboBox::editTextChanged, this, &TComboBoxEx::FollowText);
+}
+
+// The current entry is the one the text equals, byte for byte, so that the
+// wheel and the arrow keys step from what the selector shows. A text equal to
+// no entry leaves the index alone: setting no entry would clear the text.
+void TComboBoxEx::FollowText(const QString& text) {
+    const int entry = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (entry >= 0 && entry != currentIndex()) setCurrentIndex(entry);  // the same text: the field is untouched
+}
+
+bool TComboBoxEx::ShowsCurrentEntry() const { return currentIndex() >= 0 && itemText(currentIndex()) == currentText(); }
+
+// Over a typed text that is no entry the wheel and the arrows do nothing: any
+// entry they chose would be a guess, and it would replace what the user typed.
+// The list is still there to choose from.
+void TComboBoxEx::wheelEvent(QWheelEvent* event) {
+    if (!ShowsCurrentEntry()) {
+        event->accept();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void TComboBoxEx::keyPressEvent(QKeyEvent* event) {
+    const bool opensList = event->modifiers() & Qt::AltModifier;
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (!opensList && !ShowsCurrentEntry()) {
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void TComboBoxEx::ConfigureLineEdit() {
@@ -56,7 +140,7 @@ void TComboBoxEx::ConfigureLineEdit() {
 bool TComboBoxEx::ListBuilt() const {
     const QObjectList& parts = children();
     return std::any_of(parts.begin(), parts.end(),
-                       [](const QObject* part) { return part->inherits("QComboBoxPrivateContainer"); });
+                       [](const QObject* part) { return part->inherits(qt_internals::kComboListContainer); });
 }
 
 void TComboBoxEx::changeEvent(QEvent* event) {
@@ -81,6 +165,9 @@ void TComboBoxEx::showPopup() {
         QComboBox::changeEvent(&change);
     }
     QComboBox::showPopup();
+    // It opens on the current entry; over a text that is no entry, on none.
+    if (!ShowsCurrentEntry())
+        if (QItemSelectionModel* selection = view()->selectionModel()) selection->clear();
 }
 
 void TComboBoxEx::hidePopup() {
@@ -94,11 +181,6 @@ void TComboBoxEx::hidePopup() {
                 selection->clearCurrentIndex();
         },
         Qt::QueuedConnection);
-}
-
-void TComboBoxEx::setCurrentText(const QString& text) {
-    setCurrentIndex(-1);
-    setEditText(text);
 }
 
 void TComboBoxEx::setAccessibleName(const QString& name) {

@@ -15,18 +15,19 @@ public:
     // give it a new, unconfigured text field.
     explicit TComboBoxEx(QWidget* parent = nullptr);
 
-    // The next two hide non-virtual functions of QComboBox and QWidget, so
-    // they act only when called through a TComboBoxEx*. That is safe here:
-    // their only callers are the code uic generates from the design, which
-    // calls them on the declared TComboBoxEx* (not through QObject::
-    // setProperty), and the tests; Qt itself never calls them on a combo box.
-
-    // The design's text: shown in the text field with no list entry selected.
-    void setCurrentText(const QString& text);
-
+    // Hides QWidget's non-virtual function, so it acts only when called
+    // through a TComboBoxEx*. That is safe here: its only callers are the
+    // code uic generates from the design, which calls it on the declared
+    // TComboBoxEx* (not through QObject::setProperty), and the tests; Qt
+    // itself never calls it on a combo box.
     // On Linux a combo box is announced by its text; the name goes to its
     // text field too, which is what has the focus while the user types.
     void setAccessibleName(const QString& name);
+
+    // Whether the text is the current list entry's: the wheel, the arrow
+    // keys and the opened list step from that entry. A text equal to no
+    // entry (typed by the user) has no place in the list to step from.
+    bool ShowsCurrentEntry() const;
 
     // The list's entries are 16 pixels high.
     void showPopup() override;
@@ -37,6 +38,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 signals:
     // Once per edit of the text by the user (typing, deleting, cutting,
@@ -46,6 +49,7 @@ signals:
 
 private:
     void ConfigureLineEdit();
+    void FollowText(const QString& text);
     bool ListBuilt() const;
 
     bool fontForList_ = false;  // a font change the list has yet to get

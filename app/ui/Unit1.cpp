@@ -1,15 +1,16 @@
 #include "Unit1.h"
 
+#include <QLineEdit>
 #include <string>
 
 #include "Application.h"
+#include "DecimalMark.h"
+#include "FieldText.h"
 #include "TComboBoxEx.h"
 #include "trelvana/recalc.h"
 #include "ui_Unit1.h"
 
 TForm1* Form1 = nullptr;
-
-char trelvana::DecimalMark = '.';
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
     ui_->setupUi(this);
@@ -27,6 +28,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     Label4 = ui_->Label4;
     Label5 = ui_->Label5;
     Edit1 = ui_->Edit1;
+    // Every text field, the selectors' included.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) KeepNumbersWhole(*field);
 }
 
 TForm1::~TForm1() {
@@ -53,6 +56,6 @@ void Recalculate() {
     };
     const auto result =
         trelvana::RecalculateTexts({turns, diameter, diameterUnit, length, lengthUnit, resultUnit},
-                                   trelvana::DecimalMark, showBox);
+                                   DecimalMark, showBox);
     if (result) Form1->Edit4->setText(QString::fromLatin1(result->View()));
 }

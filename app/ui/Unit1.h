@@ -53,15 +53,7 @@ private:
 // The one main window.
 extern TForm1* Form1;
 
-namespace trelvana {
-// The one decimal-separator character of the process, the user locale's
-// (DecimalMarkFromUserLocale): read at start-up and again when the locale
-// changes, and given to every recalculation of the window. The full stop
-// until read. Written and read on the user-interface thread only.
-extern char DecimalMark;
-}  // namespace trelvana
-
-// Reads the six inputs of Form1 with trelvana::DecimalMark, and writes the
+// Reads the six inputs of Form1 with DecimalMark (DecimalMark.h), and writes the
 // result into Edit4 or leaves it as it is (a field empty or zero). Errors
 // leave it to the caller: a field that is no number raises EConvertError, the
 // model's faults EInvalidOp, EZeroDivide or EOverflow. The math library's reports are shown in their box

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Application.h"
+#include "DecimalMark.h"
 #include "TComboBoxEx.h"
 #include "Unit1.h"
 #include "trelvana/errors.h"
@@ -48,7 +49,7 @@ private:
 
 // A new main window in its designed state, shown and active.
 inline bool OpenFreshWindow() {
-    trelvana::DecimalMark = '.';
+    DecimalMark = '.';
     delete Form1;
     Application->CreateForm(Form1);
     Form1->show();
@@ -77,7 +78,7 @@ inline std::optional<QString> CoreResult(const Texts& x = Snapshot()) {
     std::string s[6];
     for (int i = 0; i < 6; ++i) s[i] = x.t[i].toStdString();
     try {
-        const auto r = trelvana::RecalculateTexts({s[0], s[1], s[2], s[3], s[4], s[5]}, trelvana::DecimalMark,
+        const auto r = trelvana::RecalculateTexts({s[0], s[1], s[2], s[3], s[4], s[5]}, DecimalMark,
                                                   [](const std::string&) {});
         if (r) return QString::fromLatin1(r->View());
     } catch (const trelvana::Exception&) {

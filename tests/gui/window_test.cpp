@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QClipboard>
+#include <QWheelEvent>
 #include <QDir>
 #include <QPainter>
 #include <QLibraryInfo>
@@ -18,13 +19,17 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "Application.h"
+#include "DecimalMark.h"
 #include "TComboBoxEx.h"
 #include "Unit1.h"
+#include "FieldText.h"
+#include "QtInternals.h"
 #include "guitest.h"
 #include "trelvana/errors.h"
 #include "trelvana/numtext.h"
@@ -116,7 +121,9 @@ private slots:
         QCOMPARE(Form1->ComboBoxEx1->currentText(), QStringLiteral("cm"));
         QCOMPARE(Form1->ComboBoxEx2->currentText(), QStringLiteral("cm"));
         QCOMPARE(Form1->ComboBoxEx3->currentText(), QStringLiteral("uH"));
-        QCOMPARE(Form1->ComboBoxEx1->currentIndex(), -1);  // no entry selected
+        // The current list entry is the one the selector shows.
+        for (TComboBoxEx* combo : {Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3})
+            QCOMPARE(combo->itemText(combo->currentIndex()), combo->currentText());
         QCOMPARE(Form1->Edit4->text(), QStringLiteral("0"));
         QCOMPARE(Focused(), Form1->Edit1);
         for (auto* combo : {Form1->ComboBoxEx1, Form1->ComboBoxEx2}) {
@@ -209,7 +216,116 @@ private slots:
             QAccessibleInterface* field = QAccessible::queryAccessibleInterface(combo->lineEdit());
             QVERIFY(field != nullptr);
             QCOMPARE(field->text(QAccessible::Name), combo->accessibleName());
+            // The selector itself, which is what takes the focus, is announced
+            // by its own name, its unit as the value.
+            QAccessibleInterface* selector = QAccessible::queryAccessibleInterface(combo);
+            QVERIFY(selector != nullptr);
+            QCOMPARE(selector->role(), QAccessible::ComboBox);
+            QCOMPARE(selector->text(QAccessible::Name), combo->accessibleName());
+            QCOMPARE(selector->text(QAccessible::Value), combo->currentText());
         }
+    }
+
+    // Every text against the background it is drawn on, under the default
+    // and under a dark system palette: WCAG's contrast ratio of at least 4.5.
+    // The text's colour is the one the control draws with; the background is
+    // the colour most of the control's drawn pixels have.
+    static double Luminance(QColor c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    }
+    static double Contrast(QColor a, QColor b) {
+        const double la = Luminance(a), lb = Luminance(b);
+        return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    }
+    static QColor MostPixels(const QImage& image) {
+        QHash<QRgb, int> count;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) ++count[image.pixel(x, y) | 0xff000000u];
+        QRgb best = 0;
+        int most = -1;
+        for (auto it = count.cbegin(); it != count.cend(); ++it)
+            if (it.value() > most) most = it.value(), best = it.key();
+        return QColor::fromRgb(best);
+    }
+
+    void everyTextKeepsItsContrast_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("default palette") << false;
+        QTest::newRow("dark palette") << true;
+    }
+
+    void everyTextKeepsItsContrast() {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark) {
+            QPalette palette;
+            const QColor window(0x35, 0x35, 0x35), base(0x2a, 0x2a, 0x2a), light(0xf0, 0xf0, 0xf0);
+            palette.setColor(QPalette::Window, window);
+            palette.setColor(QPalette::Button, window);
+            palette.setColor(QPalette::Base, base);
+            palette.setColor(QPalette::AlternateBase, window);
+            palette.setColor(QPalette::WindowText, light);
+            palette.setColor(QPalette::ButtonText, light);
+            palette.setColor(QPalette::Text, light);
+            palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+            palette.setColor(QPalette::HighlightedText, Qt::black);
+            QApplication::setPalette(palette);
+        }
+        QVERIFY(OpenFreshWindow());
+        Form1->Edit1->setText("10");
+        Form1->Edit2->setText("1");
+        Form1->Edit3->setText("1");
+        QStringList problems, seen;
+        const auto check = [&](QWidget* w, const QString& what) {
+            const QColor text = w->palette().color(w->foregroundRole());
+            const QColor ground = MostPixels(w->grab().toImage());
+            const double ratio = Contrast(text, ground);
+            const QString line = QStringLiteral("%1: text %2 on %3, %4:1")
+                                     .arg(what, text.name(), ground.name()).arg(ratio, 0, 'f', 2);
+            seen << line;
+            if (ratio < 4.5) problems << line;
+        };
+        for (QWidget* w : std::initializer_list<QWidget*>{Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4,
+                                                          Form1->Label5, Form1->Parametri, Form1->Rezultat,
+                                                          Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4})
+            check(w, w->objectName());
+        for (TComboBoxEx* combo : {Form1->ComboBoxEx1, Form1->ComboBoxEx3}) {
+            check(combo->lineEdit(), combo->objectName() + " text field");
+            combo->showPopup();
+            QTRY_VERIFY(combo->view()->isVisible());
+            QWidget* list = combo->view()->viewport();
+            const QColor text = combo->view()->palette().color(QPalette::Text);
+            const QColor ground = MostPixels(list->grab().toImage());
+            const QString line = QStringLiteral("%1 list: text %2 on %3, %4:1")
+                                     .arg(combo->objectName(), text.name(), ground.name())
+                                     .arg(Contrast(text, ground), 0, 'f', 2);
+            seen << line;
+            if (Contrast(text, ground) < 4.5) problems << line;
+            combo->hidePopup();
+            QTRY_VERIFY(!combo->view()->isVisible());
+        }
+        QApplication::setPalette(before);
+        QVERIFY2(problems.isEmpty(), qPrintable("below 4.5:1: " + problems.join("; ") + "\nall: " + seen.join("; ")));
+    }
+
+    // The names inside Qt that the window relies on are still Qt's.
+    void qtsInternalNamesStillMatch() {
+        const QString version = QStringLiteral("Qt %1, names checked against %2")
+                                    .arg(qVersion(), qt_internals::kCheckedAgainst);
+        TComboBoxEx* combo = Form1->ComboBoxEx1;
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        QWidget* list = combo->view()->window();
+        combo->hidePopup();
+        QVERIFY2(list->parent() == combo && list->inherits(qt_internals::kComboListContainer),
+                 qPrintable(QStringLiteral("the list's window is a %1, not a %2 child of the combo box (%3)")
+                                .arg(list->metaObject()->className(), qt_internals::kComboListContainer, version)));
+        QMessageBox box(QMessageBox::Critical, "t", "the text", QMessageBox::Ok);
+        auto* label = box.findChild<QLabel*>(QLatin1String(qt_internals::kMessageBoxLabel));
+        QVERIFY2(label != nullptr && label->text() == QStringLiteral("the text"),
+                 qPrintable(QStringLiteral("no QLabel %1 holds the box's text (%2)")
+                                .arg(qt_internals::kMessageBoxLabel, version)));
     }
 
     void aSelectorsListShowsEveryEntryAt16Pixels() {
@@ -371,6 +487,210 @@ private slots:
         QVERIFY(boxes.nested == 0);
     }
 
+    // The wheel and the arrow keys step from the entry the selector shows, in
+    // list order, one recalculation per step; the list opens on that entry.
+    // Over a typed text that is no entry they do nothing.
+    void selectorsStepFromTheEntryTheyShow_data() {
+        QTest::addColumn<int>("selector");  // 1, 2, 3
+        QTest::addColumn<QString>("typed");  // typed over the text first ("" for the start-up state)
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected");  // the text afterwards, or the list's current entry
+        const struct {
+            int selector;
+            const char* typed;
+            const char* action;
+            const char* expected;
+        } cases[] = {
+            {1, "", "wheel down", "m"},     {1, "", "wheel up", "mm"},     {1, "", "Down", "m"},
+            {1, "", "Up", "mm"},            {1, "", "list", "cm"},         {2, "", "wheel down", "m"},
+            {2, "", "wheel up", "mm"},      {2, "", "Down", "m"},          {2, "", "Up", "mm"},
+            {2, "", "list", "cm"},          {3, "", "wheel down", "mH"},   {3, "", "wheel up", "nH"},
+            {3, "", "Down", "mH"},          {3, "", "Up", "nH"},           {3, "", "list", "uH"},
+            {1, "mm", "wheel down", "cm"},  {1, "mm", "Down", "cm"},       {1, "mm", "list", "mm"},
+            {1, "m", "wheel up", "cm"},     {1, "m", "wheel down", "m"},   {3, "H", "Up", "mH"},
+            {3, "nH", "Up", "nH"},          {3, "nH", "list", "nH"},       {1, "MM", "wheel down", "MM"},
+            {1, "MM", "wheel up", "MM"},    {1, "MM", "Down", "MM"},       {1, "MM", "Up", "MM"},
+            {1, "MM", "list", ""},          {3, "uh", "wheel down", "uh"}, {3, "uh", "Up", "uh"},
+        };
+        for (const auto& c : cases)
+            QTest::addRow("ComboBoxEx%d %s, %s", c.selector, *c.typed ? c.typed : "at start-up", c.action)
+                << c.selector << c.typed << c.action << c.expected;
+    }
+
+    void selectorsStepFromTheEntryTheyShow() {
+        QFETCH(int, selector);
+        QFETCH(QString, typed);
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        TComboBoxEx* const combos[] = {Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3};
+        TComboBoxEx* combo = combos[selector - 1];
+        BoxWatcher boxes;
+        Form1->Edit1->setText("x");  // every recalculation shows a box: count them
+        const QString before = typed.isEmpty() ? combo->currentText() : typed;
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton, {}, QPoint(3, 8));
+        if (!typed.isEmpty()) {
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(typed);
+        }
+        boxes.Clear();
+        if (action == "list") {
+            Press(Qt::Key_Down, Qt::AltModifier);
+            QAbstractItemView* view = combo->view();
+            QTRY_VERIFY(view->isVisible());
+            const QModelIndex current = view->currentIndex();
+            const QString highlighted = current.isValid() ? current.data().toString() : QString();
+            const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+            combo->hidePopup();
+            QTRY_VERIFY(!view->isVisible());
+            QCOMPARE(highlighted, expected);
+            QCOMPARE(selected.size(), expected.isEmpty() ? 0 : 1);
+            QCOMPARE(combo->currentText(), before);
+            QVERIFY(boxes.boxes.isEmpty());
+            return;
+        }
+        if (action.startsWith("wheel")) {
+            const QPoint at = combo->rect().center();
+            const QPoint notch(0, action == "wheel up" ? 120 : -120);
+            QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), notch, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(combo, &wheel);
+        } else {
+            Press(action == "Up" ? Qt::Key_Up : Qt::Key_Down);
+        }
+        QCOMPARE(combo->currentText(), expected);
+        QCOMPARE(boxes.boxes.size(), expected == before ? 0 : 1);  // one recalculation per step
+    }
+
+    // Typing keeps the caret where it is, also when the text becomes an entry.
+    void typingAnEntryKeepsTheCaret() {
+        QTest::mouseClick(Form1->ComboBoxEx2->lineEdit(), Qt::LeftButton, {}, QPoint(3, 8));
+        Press(Qt::Key_Home);
+        Press(Qt::Key_Delete);  // "cm" -> "m"
+        QCOMPARE(Form1->ComboBoxEx2->currentText(), QStringLiteral("m"));
+        QCOMPARE(Form1->ComboBoxEx2->currentIndex(), 2);
+        QCOMPARE(Form1->ComboBoxEx2->lineEdit()->cursorPosition(), 0);
+        Type("m");  // "mm", the caret after the first m
+        QCOMPARE(Form1->ComboBoxEx2->currentIndex(), 0);
+        QCOMPARE(Form1->ComboBoxEx2->lineEdit()->cursorPosition(), 1);
+        Press(Qt::Key_Z, Qt::ControlModifier);  // the undo history survives
+        QCOMPARE(Form1->ComboBoxEx2->currentText(), QStringLiteral("m"));
+    }
+
+    // A double-click selects the whole run without spaces under the pointer,
+    // whatever "." "," "-" "E" it holds; Ctrl+C copies exactly that.
+    void doubleClickSelectsTheWholeNumber_data() {
+        QTest::addColumn<int>("field");  // 1 to 4, or 5 for the diameter selector's text field
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("at");  // the character clicked
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("result, uH") << 4 << "0.679445970968746" << 5 << "0.679445970968746";
+        QTest::newRow("result, nH") << 4 << "679.445970968746" << 1 << "679.445970968746";
+        QTest::newRow("result, mH") << 4 << "0.000679445970968746" << 0 << "0.000679445970968746";
+        QTest::newRow("result, H, on the exponent") << 4 << "6.79445970968746E-7" << 18 << "6.79445970968746E-7";
+        QTest::newRow("result, H, on the E") << 4 << "6.79445970968746E-7" << 16 << "6.79445970968746E-7";
+        QTest::newRow("result, negative") << 4 << "-1.5E-7" << 0 << "-1.5E-7";
+        QTest::newRow("turns, 12.5 on the 5") << 1 << "12.5" << 3 << "12.5";
+        QTest::newRow("diameter, decimal comma") << 2 << "0,5" << 0 << "0,5";
+        QTest::newRow("length, exponent with sign") << 3 << "1.5e+3" << 5 << "1.5e+3";
+        QTest::newRow("two words, the second") << 1 << "1 2.5" << 3 << "2.5";
+        QTest::newRow("two words, the first") << 1 << "1.5 2" << 1 << "1.5";
+        QTest::newRow("selector") << 5 << "c.m" << 1 << "c.m";
+    }
+
+    void doubleClickSelectsTheWholeNumber() {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(int, at);
+        QFETCH(QString, selected);
+        QLineEdit* const fields[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4,
+                                     Form1->ComboBoxEx1->lineEdit()};
+        QLineEdit* edit = fields[field - 1];
+        BoxWatcher boxes;
+        edit->setText(text);
+        // Just left of the middle of the character clicked: the last point
+        // whose nearest caret place is still before it.
+        int x = -1;
+        for (int i = 0; i < edit->width(); ++i)
+            if (edit->cursorPositionAt(QPoint(i, edit->height() / 2)) == at) x = i;
+        QVERIFY(x >= 0);
+        const QPoint point(x, edit->height() / 2);
+        QTest::mouseDClick(edit, Qt::LeftButton, {}, point);
+        QCOMPARE(edit->selectedText(), selected);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), selected);
+        QCOMPARE(edit->text(), text);
+    }
+
+    // A pasted text keeps what stands before its first line break (CR or LF),
+    // inserted where the caret is or over the selection; one recalculation.
+    void pastingKeepsTheFirstLine_data() {
+        QTest::addColumn<int>("field");  // 1 to 3, or 5 for the length selector's text field
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectFrom");  // the caret, or the start of the selection
+        QTest::addColumn<int>("selectLength");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("LF, empty field") << 1 << "" << 0 << 0 << "12\n" << "12";
+        QTest::newRow("CR LF") << 2 << "" << 0 << 0 << "12,5\r\n" << "12,5";
+        QTest::newRow("CR alone") << 3 << "" << 0 << 0 << "3\r4" << "3";
+        QTest::newRow("several lines") << 1 << "" << 0 << 0 << "7\n8\n9\n" << "7";
+        QTest::newRow("break first: nothing changes") << 1 << "5" << 1 << 0 << "\n12" << "5";
+        QTest::newRow("before the text") << 1 << "5" << 0 << 0 << "12\n" << "125";
+        QTest::newRow("inside the text") << 1 << "15" << 1 << 0 << "2\n9" << "125";
+        QTest::newRow("repeats the text before it") << 1 << "11" << 0 << 0 << "1\n" << "111";
+        QTest::newRow("over a selection") << 1 << "1234" << 1 << 2 << "9\nx" << "194";
+        QTest::newRow("over all") << 1 << "abc" << 0 << 3 << "10\r\n" << "10";
+        QTest::newRow("no line break") << 1 << "" << 0 << 0 << "12" << "12";
+        QTest::newRow("selector") << 5 << "cm" << 0 << 2 << "mm\r\n" << "mm";
+    }
+
+    void pastingKeepsTheFirstLine() {
+        QFETCH(int, field);
+        QFETCH(QString, before);
+        QFETCH(int, selectFrom);
+        QFETCH(int, selectLength);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, after);
+        QLineEdit* const fields[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, nullptr,
+                                     Form1->ComboBoxEx2->lineEdit()};
+        QLineEdit* edit = fields[field - 1];
+        // An invalid turns field (or, when pasting into it, diameter) makes
+        // every recalculation show a box: one box, one recalculation.
+        BoxWatcher boxes;
+        (field == 1 ? Form1->Edit2 : Form1->Edit1)->setText("x");
+        edit->setText(before);
+        boxes.Clear();
+        QVERIFY(Focused() != nullptr);  // the activation is back from the box
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(3, edit->height() / 2));
+        edit->setSelection(selectFrom, selectLength);
+        if (selectLength == 0) edit->setCursorPosition(selectFrom);
+        QApplication::clipboard()->setText(clipboard);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), after);
+        QCOMPARE(edit->cursorPosition(), selectFrom + FirstLine(clipboard).size());
+        QCOMPARE(boxes.boxes.size(), after == before ? 0 : 1);
+    }
+
+    void firstLineStopsAtTheFirstBreak_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("none") << "12.5" << "12.5";
+        QTest::newRow("LF") << "12\n" << "12";
+        QTest::newRow("CR LF") << "1\r\n2" << "1";
+        QTest::newRow("LF CR") << "3\n\r4" << "3";
+        QTest::newRow("CR") << "5\r" << "5";
+        QTest::newRow("first") << "\n6" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("other breaks stay") << QString("7\u2028\v8") << QString("7\u2028\v8");
+    }
+
+    void firstLineStopsAtTheFirstBreak() {
+        QFETCH(QString, text);
+        QFETCH(QString, first);
+        QCOMPARE(FirstLine(text), first);
+    }
+
     void aSelectorKeepsExactlyWhatWasTyped() {
         BoxWatcher boxes;
         Form1->Edit1->setText("10");
@@ -529,7 +849,7 @@ private slots:
             frame = box->frameGeometry();
             area = box->screen()->availableGeometry();
             auto* field = box->findChild<QTextEdit*>();
-            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            auto* label = box->findChild<QLabel*>(QLatin1String(qt_internals::kMessageBoxLabel));
             if (field != nullptr && field->isVisible()) {
                 shown = field->toPlainText();
                 scrolled = field->verticalScrollBar()->maximum() > 0;
@@ -621,7 +941,7 @@ private slots:
         QEvent change(QEvent::LocaleChange);
         QCoreApplication::sendEvent(qApp, &change);
         qputenv("LC_ALL", "C");
-        QCOMPARE(trelvana::DecimalMark, ',');
+        QCOMPARE(DecimalMark, ',');
         Form1->Edit1->setText("25");
         Form1->Edit2->setText("0,5");
         Form1->Edit3->setText("3");
@@ -630,7 +950,7 @@ private slots:
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].text, QStringLiteral("'0.5' is not a valid floating point value."));
         QCoreApplication::sendEvent(qApp, &change);
-        QCOMPARE(trelvana::DecimalMark, '.');
+        QCOMPARE(DecimalMark, '.');
     }
 
     void derivesTheTitleFromTheExecutable_data() {

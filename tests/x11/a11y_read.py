@@ -81,6 +81,40 @@ check("the result read back", text_of(result), "0.679445970968746")
 
 
 
+# Focus events as a screen reader receives them, while Tab goes once round the
+# window: each control announces its own name.
+from gi.repository import GLib
+
+announced = []
+
+
+def on_focus(event):
+    if event.detail1 == 1 and event.source is not None:
+        announced.append(f"{event.source.getRoleName()} {event.source.name!r}")
+
+
+def pump(seconds):
+    context = GLib.MainContext.default()
+    end = time.time() + seconds
+    while time.time() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
+
+
+pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+pump(0.3)
+round_trip = [("combo box", "Jedinica: Precnik kalema D"), ("combo box", "Jedinica: Duzina kalema l"),
+              ("combo box", "Jedinica: Induktivnost kalema"), ("text", "Induktivnost kalema"),
+              ("text", "Broj navojaka"), ("text", "Precnik kalema D"), ("text", "Duzina kalema l")]
+for role, name in round_trip:
+    announced.clear()
+    type_keys("key", "Tab")
+    pump(0.5)
+    check(f"Tab to {name!r}: the focus events", announced[-1:], [f"{role} {name!r}"])
+pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+
+
 def focused(app):
     return [f"{acc.getRoleName()} {acc.name!r}" for acc in nodes(app)
             if acc.getState().contains(pyatspi.STATE_FOCUSED)]
@@ -100,6 +134,6 @@ check("the diameter unit chosen from the list", text_of(field(app, "Jedinica: Pr
 # Qt reports an editable selector and its text field focused together; the
 # hidden list's entry must not be among them.
 check("focused objects after the choice", focused(app),
-      ["combo box 'mm'", "text 'Jedinica: Precnik kalema D'"])
+      ["combo box 'Jedinica: Precnik kalema D'", "text 'Jedinica: Precnik kalema D'"])
 
 sys.exit(1 if FAILED else 0)

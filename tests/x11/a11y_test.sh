@@ -6,18 +6,24 @@ set -euo pipefail
 exe=$1
 here=$(cd "$(dirname "$0")" && pwd)
 
-. "$(dirname "$0")/xserver.sh"
+. "$here/xserver.sh"
 start_x
+start_session_bus
+start_a11y_bus
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-dbus-run-session -- bash -c '
-  /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
-  bus=$!
-  sleep 0.5
-  "$1" > /dev/null 2>&1 &
-  app=$!
-  status=0
-  /usr/bin/python3 "$2" || status=$?
-  kill $app $bus 2>/dev/null || true
-  exit $status
-' a11y "$exe" "$here/a11y_read.py" 2> >(grep -v "Failed to set fd limit" >&2)
+"$exe" > "$work/trelvana.log" 2>&1 &
+app=$!
+pids+=("$app")
+if ! wait_window "$title" 60 > /dev/null; then
+  echo "FAIL: the window did not map; the program's output:" >&2
+  show_log "$work/trelvana.log"
+  exit 1
+fi
+status=0
+/usr/bin/python3 "$here/a11y_read.py" || status=$?
+if [ "$status" != 0 ]; then
+  echo "FAIL: the screen reader's checks (status $status); the program's output:" >&2
+  show_log "$work/trelvana.log"
+fi
+exit "$status"

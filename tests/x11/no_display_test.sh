@@ -5,13 +5,9 @@
 #   no_display_test.sh TRELVANA_EXECUTABLE
 set -uo pipefail
 exe=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime"
+. "$(dirname "$0")/xserver.sh"
 # A display number with no server behind it.
-for n in $(seq 99 250); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-done
+n=$(unused_display) || exit 1
 failed=0
 # name | environment | what the line must name
 cases=(

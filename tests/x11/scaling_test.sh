@@ -26,13 +26,7 @@ run_case() (
   "$exe" > "$work/trelvana.log" 2>&1 &
   app=$!
   pids+=("$app")
-  win=""
-  for _ in $(seq 600); do
-    win=$(xdotool search --onlyvisible --name '^Proracun induktivnosti$' 2>/dev/null | head -n1)
-    [ -n "$win" ] && break
-    sleep 0.05
-  done
-  [ -n "$win" ] || { echo "the window did not map"; cat "$work/trelvana.log"; exit 1; }
+  win=$(wait_window "$title" 30 2>&1) || { echo "the window did not map: $win"; cat "$work/trelvana.log"; exit 1; }
   # The window manager's frame, then a possible move back inside: wait until
   # the frame is known and the window has stopped moving.
   for _ in $(seq 200); do xprop -id "$win" _NET_FRAME_EXTENTS | grep -q = && break; sleep 0.05; done

@@ -14,14 +14,13 @@ rm -f "$out"/nowm-*.png "$out"/wm-*.png "$out"/*-hints.txt
 
 for mode in nowm wm; do
   start_xvfb
-  [ "$mode" = wm ] && start_openbox "$xdisplay"
+  if [ "$mode" = wm ]; then start_openbox "$xdisplay"; fi
   DISPLAY=$xdisplay "$exe" > "$work/app-$mode.log" 2>&1 &
   app=$!
-  deadline=$((SECONDS + 30))
-  until win=$(DISPLAY=$xdisplay xdotool search --onlyvisible --name '^Proracun induktivnosti$' 2> /dev/null); do
-    [ $SECONDS -lt $deadline ] || { echo "FAIL: no window ($mode)" >&2; cat "$work/app-$mode.log" >&2; exit 1; }
-    sleep 0.05
-  done
+  pids+=("$app")
+  if ! win=$(DISPLAY=$xdisplay wait_window "$title" 30); then
+    echo "FAIL: no window ($mode); the program's output:" >&2; show_log "$work/app-$mode.log"; exit 1
+  fi
   sleep 0.5  # the first paint, and the window manager's frame
   # Two and a half blink periods, every 0.1 s: both states of the caret.
   for i in $(seq -w 1 25); do

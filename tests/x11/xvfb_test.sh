@@ -12,26 +12,6 @@ exe=$1
 artifacts=$2
 icon=$3
 mkdir -p "$artifacts"
-# The first visible window whose name matches, waiting up to $2 seconds.
-find_window() {
-  local deadline=$((SECONDS + $2)) w
-  while [ $SECONDS -lt $deadline ]; do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
-# Keys go to the active window: make sure the window manager has made it so
-# (it may still be handing the activation back from a box).
-activate() {
-  for _ in $(seq 100); do
-    xdotool windowactivate "$1" 2>/dev/null || true
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
 fail() {
   echo "FAIL: $*" >&2
   # Where a program that is still running stands, for whoever reads the log.
@@ -47,17 +27,30 @@ ok() { echo "ok: $*"; passed=$((passed + 1)); }
 
 # A display of our own, with a window manager.
 . "$(dirname "$0")/xserver.sh"
-start_x
+start_x || fail "no X server with a window manager"
 sleep 0.3  # openbox announces what it supports just after it starts
 
 "$exe" > "$work/trelvana.log" 2>&1 &
 app=$!
 
-win=$(find_window '^Proracun induktivnosti$' 60) || fail "the window did not map"
-ok "the window maps with the title 'Proracun induktivnosti'"
+win=$(wait_window "$title" 60) || fail "the window did not map"
+ok "the window maps with the title '$title'"
 read -r width height < <(xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 [ "$width" = 283 ] && [ "$height" = 409 ] || fail "client area ${width} x ${height}, want 283 x 409"
 ok "client area 283 x 409"
+
+# The taskbar's name for the window is the application title (the executable's
+# name), in both properties; its class is the desktop entry's StartupWMClass.
+app_title=Trelvana  # the title of the executable build/app/Trelvana, as the error box shows it below
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../app/trelvana.desktop")
+for prop in WM_ICON_NAME _NET_WM_ICON_NAME; do
+  got=$(xprop -id "$win" "$prop")
+  [[ "$got" == *"= \"$app_title\"" ]] || fail "$prop is '$got', want \"$app_title\""
+done
+ok "WM_ICON_NAME and _NET_WM_ICON_NAME are the application title '$app_title'"
+got=$(xprop -id "$win" WM_CLASS)
+[ -n "$wm_class" ] && [[ "$got" == *"\"$wm_class\"" ]] || fail "WM_CLASS is '$got', want the class '$wm_class' of the desktop entry"
+ok "WM_CLASS ends with the desktop entry's StartupWMClass '$wm_class'"
 
 sleep 0.3  # let the first paint land before the screenshot
 import -window "$win" "$artifacts/trelvana-window.png" || fail "no screenshot"
@@ -76,7 +69,7 @@ import -window "$win" "$artifacts/trelvana-result.png" || true
 xdotool key shift+Tab shift+Tab
 xdotool key End
 xdotool type "a"
-box=$(find_window '^Trelvana$' 10) || fail "no error box after typing a letter"
+box=$(wait_window Trelvana 10) || fail "no error box after typing a letter"
 ok "typing a letter shows the box 'Trelvana'"
 import -window "$box" "$artifacts/trelvana-error-box.png" || true
 
@@ -145,7 +138,7 @@ ok "Alt+F4 ends the program with status 0"
 # Qt's own options are not the program's: -reverse would mirror the window.
 "$exe" -reverse > "$work/trelvana-reverse.log" 2>&1 &
 app=$!
-win=$(find_window '^Proracun induktivnosti$' 60) || fail "the window did not map with -reverse"
+win=$(wait_window "$title" 60) || fail "the window did not map with -reverse"
 sleep 0.3
 import -window "$win" "$artifacts/trelvana-window-reverse-option.png" || fail "no screenshot"
 differ=$(compare -metric AE "$artifacts/trelvana-window.png" "$artifacts/trelvana-window-reverse-option.png" null: 2>&1 || true)
