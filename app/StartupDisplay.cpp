@@ -38,8 +38,8 @@ std::string Variable(const char* name) {
 
 // The value of "Xft.dpi" in the root window's resources, 0 when there is none.
 int XftDpi(xcb_connection_t* connection, xcb_window_t root) {
-    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER,
-                                                              XCB_ATOM_STRING, 0, 1 << 16);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 16);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
     if (reply == nullptr) return 0;
     const QByteArray resources(static_cast<const char*>(xcb_get_property_value(reply)),

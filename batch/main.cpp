@@ -58,8 +58,12 @@ std::string Usage() {
            "\n"
            "Each line of the FILEs (standard input when none is given, or for -) holds six\n"
            "fields separated by single tabs:\n"
-           "  turns, diameter, diameter unit " + length + ", length, length unit " + length + ",\n"
-           "  result unit " + UnitList(trelvana::Quantity::kInductance) + "\n"
+           "  turns, diameter, diameter unit " +
+           length + ", length, length unit " + length +
+           ",\n"
+           "  result unit " +
+           UnitList(trelvana::Quantity::kInductance) +
+           "\n"
            "A unit text that is none of these counts as metres or henries, as in the\n"
            "window, and is reported on standard error with the file name and line number.\n"
            "For each line it prints zero or more lines 'MATH<TAB>report', then one of\n"
@@ -206,7 +210,9 @@ class Processor {
 public:
     // Reads and writes numbers with `decimalMark`.
     Processor(char decimalMark, bool strictUnits)
-        : mark_(decimalMark), strictUnits_(strictUnits), sink_([this](const std::string& text) { out_.Line("MATH", text); }) {
+        : mark_(decimalMark),
+          strictUnits_(strictUnits),
+          sink_([this](const std::string& text) { out_.Line("MATH", text); }) {
         held_.reserve(kChunk);
     }
 

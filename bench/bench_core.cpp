@@ -17,8 +17,8 @@
 namespace {
 
 // Results as the window writes them: henries scaled to a unit.
-const std::vector<long double> kValues = {0.679445970968746L, 9.46304234245356L, 3.22986994839985L,
-                                          0.479459004620822L, 1.97284357550303L, 679.445970968746L,
+const std::vector<long double> kValues = {0.679445970968746L,   9.46304234245356L,    3.22986994839985L,
+                                          0.479459004620822L,   1.97284357550303L,    679.445970968746L,
                                           6.79445970968746E-7L, 0.000679445970968746L};
 const char* const kTexts[] = {"12.5", "0.47", "1.5E-3", "1000"};
 
@@ -30,8 +30,6 @@ void BM_NumberToText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NumberToText);
-
-
 
 void BM_Snprintf15Lg(benchmark::State& state) {
     char buf[64];
@@ -57,9 +55,8 @@ BENCHMARK(BM_Strtold);
 
 // Realistic coils, both branches of the model.
 const trelvana::CoilTexts kCoils[8] = {
-    {"10", "1", "cm", "1", "cm", "uH"},   {"100", "1", "cm", "10", "cm", "uH"},
-    {"20", "2", "cm", "4", "cm", "uH"},   {"25", "0.5", "cm", "3", "cm", "uH"},
-    {"5", "5", "cm", "1", "cm", "uH"},    {"10", "1", "cm", "0.5", "cm", "uH"},
+    {"10", "1", "cm", "1", "cm", "uH"},     {"100", "1", "cm", "10", "cm", "uH"}, {"20", "2", "cm", "4", "cm", "uH"},
+    {"25", "0.5", "cm", "3", "cm", "uH"},   {"5", "5", "cm", "1", "cm", "uH"},    {"10", "1", "cm", "0.5", "cm", "uH"},
     {"12.5", "8", "mm", "1.5", "cm", "nH"}, {"7", "0.47", "m", "0.3", "m", "mH"},
 };
 

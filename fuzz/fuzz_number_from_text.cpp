@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto value = trelvana::NumberFromText(text, mark);
         const auto written = trelvana::NumberToText(value, mark);
         if (written.View().size() > 24) std::abort();
-        if (trelvana::NumberToText(trelvana::NumberFromText(written, mark), mark).View() != written.View()) std::abort();
+        if (trelvana::NumberToText(trelvana::NumberFromText(written, mark), mark).View() != written.View())
+            std::abort();
     } catch (const trelvana::EConvertError& e) {
         const std::string expected = "'" + std::string(text) + "' is not a valid floating point value";
         if (e.Message() != expected) std::abort();

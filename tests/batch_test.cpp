@@ -44,8 +44,8 @@ BatchRun Batch(const std::string& args, const std::string& stdinText = "", const
     const std::string dir = ::testing::TempDir() + "trelvana_batch_" + std::to_string(getpid()) + "_";
     const std::string in = dir + "batch_stdin", out = dir + "batch_out", err = dir + "batch_err";
     std::ofstream(in, std::ios::binary) << stdinText;
-    const std::string cmd = env + " " TRELVANA_LAUNCHER " '" + TRELVANA_BATCH + "' " + args + " <'" + in + "' >'" + out +
-                            "' 2>'" + err + "'";
+    const std::string cmd = env + " " TRELVANA_LAUNCHER " '" + TRELVANA_BATCH + "' " + args + " <'" + in + "' >'" +
+                            out + "' 2>'" + err + "'";
     BatchRun r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -75,8 +75,8 @@ TEST(Batch, ReadsStandardInputAndTheDecimalComma) {
 }
 
 TEST(Batch, TakesFilesInOrderWithDashForStandardInput) {
-    const BatchRun r = Batch("--decimal-mark . '" + kData + "/batch_input.tsv' - '" + kData + "/batch_input.tsv'",
-                        "1\t1\tm\t1\tm\tH");
+    const BatchRun r =
+        Batch("--decimal-mark . '" + kData + "/batch_input.tsv' - '" + kData + "/batch_input.tsv'", "1\t1\tm\t1\tm\tH");
     const std::string once = ReadFile(kData + "/batch_expected.txt");
     EXPECT_EQ(r.out, once + "RESULT\t6.79445970968746E-7\n" + once);
     EXPECT_EQ(r.status, 1);
@@ -131,11 +131,11 @@ struct Launch {
     const char* stdoutPath = nullptr;  // else a pipe
     bool closeStdout = false;          // the child starts with descriptor 1 closed
     bool ignoreSigpipe = false;
-    std::vector<std::string> env;      // beside LC_ALL=C
-    bool appendStdout = false;         // stdoutPath opened for appending
-    bool nonblockingStdin = false;     // O_NONBLOCK on the child's standard input
-    bool nonblockingStdout = false;    // ... and output
-    rlim_t fileSizeLimit = 0;          // RLIMIT_FSIZE, with SIGXFSZ ignored; 0: none
+    std::vector<std::string> env;    // beside LC_ALL=C
+    bool appendStdout = false;       // stdoutPath opened for appending
+    bool nonblockingStdin = false;   // O_NONBLOCK on the child's standard input
+    bool nonblockingStdout = false;  // ... and output
+    rlim_t fileSizeLimit = 0;        // RLIMIT_FSIZE, with SIGXFSZ ignored; 0: none
 };
 
 void CloseIfOpen(int& fd) {
@@ -183,8 +183,8 @@ Spawned Spawn(const Launch& setup) {
         if (setup.closeStdout) {
             ::close(1);
         } else {
-            int fd1 = setup.stdoutPath ? ::open(setup.stdoutPath, O_WRONLY | (setup.appendStdout ? O_APPEND : 0))
-                                       : out[1];
+            int fd1 =
+                setup.stdoutPath ? ::open(setup.stdoutPath, O_WRONLY | (setup.appendStdout ? O_APPEND : 0)) : out[1];
             if (setup.nonblockingStdout) ::fcntl(fd1, F_SETFL, ::fcntl(fd1, F_GETFL) | O_NONBLOCK);
             ::dup2(fd1, 1);
         }
@@ -216,8 +216,8 @@ long ProcField(pid_t pid, const char* file, const char* field) {
 
 struct Finished {
     std::string out, err;
-    int status = -1;       // exit status, -1 when ended by a signal
-    long peakKb = -1;      // the child's VmHWM once all input was written (see Finish)
+    int status = -1;   // exit status, -1 when ended by a signal
+    long peakKb = -1;  // the child's VmHWM once all input was written (see Finish)
     bool timedOut = false;
 };
 
@@ -243,7 +243,8 @@ Finished Finish(Spawned s, const std::string& input, std::vector<std::size_t> pi
         if (s.in >= 0 && written < input.size()) fds[n++] = {s.in, POLLOUT, 0};
         if (s.out >= 0) fds[n++] = {s.out, POLLIN, 0};
         if (s.err >= 0) fds[n++] = {s.err, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             f.timedOut = true;
             ::kill(s.pid, SIGKILL);
@@ -487,8 +488,8 @@ TEST(BatchInput, RefusesOverlongLinesWithoutHoldingThem) {
     // 64 MiB in one line costs the child no more memory than a short one.
     const std::string bigOut = kGoodOut + longLine + kGoodOut;
     const Finished small = Finish(Spawn({}), kGood + "\n", {1 << 16}, std::chrono::seconds(120), kGoodOut.size());
-    const Finished big = Finish(Spawn({}), kGood + "\n" + std::string(64u << 20, '7') + "\n" + kGood + "\n",
-                                {1 << 16}, std::chrono::seconds(120), bigOut.size());
+    const Finished big = Finish(Spawn({}), kGood + "\n" + std::string(64u << 20, '7') + "\n" + kGood + "\n", {1 << 16},
+                                std::chrono::seconds(120), bigOut.size());
     EXPECT_EQ(big.out, bigOut);
     ASSERT_GT(small.peakKb, 0);
     EXPECT_LT(big.peakKb, small.peakKb + 8 * 1024) << "peak kB: " << big.peakKb << " vs " << small.peakKb;
@@ -500,7 +501,8 @@ TEST(BatchInput, EndlessInputWithoutANewlineRunsInConstantMemory) {
     Spawned endless = Spawn({.stdinPath = "/dev/zero"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     long read = 0;
-    while (std::chrono::steady_clock::now() < deadline && (read = ProcField(endless.pid, "io", "rchar:")) < (512L << 20))
+    while (std::chrono::steady_clock::now() < deadline &&
+           (read = ProcField(endless.pid, "io", "rchar:")) < (512L << 20))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const long idleKb = ProcField(idle.pid, "status", "VmHWM:");
     const long endlessKb = ProcField(endless.pid, "status", "VmHWM:");
@@ -510,8 +512,8 @@ TEST(BatchInput, EndlessInputWithoutANewlineRunsInConstantMemory) {
     const Finished i = Finish(idle, "", {1}, std::chrono::seconds(10));
     EXPECT_GE(read, 512L << 20) << "bytes read in 30 s";
     EXPECT_GT(idleKb, 0);
-    EXPECT_LT(endlessKb, idleKb + 8 * 1024) << "peak kB after " << read << " bytes: " << endlessKb << " (resident "
-                                            << endlessRssKb << "), idle " << idleKb;
+    EXPECT_LT(endlessKb, idleKb + 8 * 1024)
+        << "peak kB after " << read << " bytes: " << endlessKb << " (resident " << endlessRssKb << "), idle " << idleKb;
     EXPECT_EQ(i.status, 0);
     EXPECT_EQ(e.out, "");
 }
@@ -600,11 +602,11 @@ TEST(BatchOutput, AnswersEachLineBeforeWaitingForTheNext) {
 }
 
 TEST(BatchUsage, RefusesDecimalMarksThatMakeTextsAmbiguous) {
-    for (const char* mark : {"\t", " ", "0", "7", "+", "-", "E", "e", "\x01", "\x7F", "\x80", "\xC3\xA9", "", "..",
-                             "\n", "\r"}) {
+    for (const char* mark :
+         {"\t", " ", "0", "7", "+", "-", "E", "e", "\x01", "\x7F", "\x80", "\xC3\xA9", "", "..", "\n", "\r"}) {
         for (bool joined : {false, true}) {
             const Launch setup{joined ? std::vector<std::string>{std::string("--decimal-mark=") + mark}
-                                     : std::vector<std::string>{"--decimal-mark", mark}};
+                                      : std::vector<std::string>{"--decimal-mark", mark}};
             const Finished r = RunBatch(setup, kGood + "\n");
             EXPECT_EQ(r.status, 2) << ::testing::PrintToString(mark);
             EXPECT_EQ(r.out, "") << ::testing::PrintToString(mark);
@@ -687,12 +689,20 @@ TEST(BatchInput, RefusesAnInputFileThatIsTheOutputFile) {
         int status;
     } cases[] = {
         {"another file", {other}, nullptr, kGoodOut, "", 0},
-        {"as an argument between others", {other, out, other}, nullptr, kGoodOut + kGoodOut,
-         "trelvana-batch: " + out + ": input file is output file\n", 2},
+        {"as an argument between others",
+         {other, out, other},
+         nullptr,
+         kGoodOut + kGoodOut,
+         "trelvana-batch: " + out + ": input file is output file\n",
+         2},
         {"under another name", {link}, nullptr, "", "trelvana-batch: " + link + ": input file is output file\n", 2},
         {"as standard input", {}, out.c_str(), "", "trelvana-batch: (standard input): input file is output file\n", 2},
-        {"as standard input, named -", {"-", other}, out.c_str(), kGoodOut,
-         "trelvana-batch: (standard input): input file is output file\n", 2},
+        {"as standard input, named -",
+         {"-", other},
+         out.c_str(),
+         kGoodOut,
+         "trelvana-batch: (standard input): input file is output file\n",
+         2},
     };
     for (const auto& c : cases) {
         WriteFile(out, start);
@@ -759,10 +769,10 @@ TEST(BatchOutput, AWriteThatMakesNoProgressFailsAfter100Tries) {
         {"always", {"--version"}, 2, "", noProgress},
     };
     for (const auto& c : cases) {
-        const Launch setup{.args = c.args,
-                           .env = {std::string("LD_PRELOAD=") + TRELVANA_WRITE_STALLS,
-                                   std::string("TRELVANA_WRITE_STALLS=") + c.stalls,
-                                   "ASAN_OPTIONS=verify_asan_link_order=0"}};
+        const Launch setup{
+            .args = c.args,
+            .env = {std::string("LD_PRELOAD=") + TRELVANA_WRITE_STALLS,
+                    std::string("TRELVANA_WRITE_STALLS=") + c.stalls, "ASAN_OPTIONS=verify_asan_link_order=0"}};
         const Finished r = Finish(Spawn(setup), kGood + "\n", {1 << 16}, std::chrono::seconds(30));
         EXPECT_FALSE(r.timedOut) << c.stalls;
         EXPECT_EQ(r.status, c.status) << c.stalls << " " << ::testing::PrintToString(c.args);
@@ -802,10 +812,10 @@ TEST(BatchStatus, AnIOErrorAfterOrBeforeAMalformedLineGivesStatus2) {
 // --strict-units the line is malformed.
 TEST(BatchUnits, NamesEveryUnitTextThatIsNoUnit) {
     const struct {
-        std::string line;       // the fields after the turns
-        std::string sameAs;     // the same coil in units that are units
-        std::string reported;   // standard error after "(standard input):1: "
-        std::string strict;     // BADLINE reason with --strict-units
+        std::string line;      // the fields after the turns
+        std::string sameAs;    // the same coil in units that are units
+        std::string reported;  // standard error after "(standard input):1: "
+        std::string strict;    // BADLINE reason with --strict-units
     } cases[] = {
         {"1\tcm \t1\tcm\tuH", "1\tm\t1\tcm\tuH", "unknown diameter unit 'cm ' counted as m", "unknown unit 'cm '"},
         {"1\tcm\t1\t cm\tuH", "1\tcm\t1\tm\tuH", "unknown length unit ' cm' counted as m", "unknown unit ' cm'"},
@@ -836,7 +846,8 @@ TEST(BatchUnits, NamesEveryUnitTextThatIsNoUnit) {
         EXPECT_EQ(r.status, 0) << ::testing::PrintToString(line);
         const Finished strict = RunBatch({{"--strict-units"}}, kGood + "\n" + line);
         EXPECT_EQ(strict.out, kGoodOut + "BADLINE\t" + c.strict + "\n") << ::testing::PrintToString(line);
-        EXPECT_EQ(strict.err, "trelvana-batch: (standard input):2: " + c.strict + "\n") << ::testing::PrintToString(line);
+        EXPECT_EQ(strict.err, "trelvana-batch: (standard input):2: " + c.strict + "\n")
+            << ::testing::PrintToString(line);
         EXPECT_EQ(strict.status, 1) << ::testing::PrintToString(line);
     }
     // Every unit of the table is a unit, and nothing is said of it.

@@ -20,7 +20,6 @@ namespace {
 using testing::Reports;
 using testing::SameBits;
 
-
 TEST(Constants, RestOnTheTruncatedPi) {
     const double d = 3.14159265358;
     EXPECT_TRUE(SameBits(kPi, d));
@@ -47,9 +46,9 @@ struct ModelCase {
 
 TEST(CoilInductance, MatchesTheWorkedCoils) {
     const ModelCase cases[] = {
-        {10, 0.01, 0.01, 0.6884227, 6.79446e-7},   // D == l: the fixed K
-        {100, 0.01, 0.1, 0.958807, 9.46304e-6},    // long coil, x = 0.1
-        {5, 0.05, 0.01, 0.319825, 1.97284e-6},     // short coil, y = 0.2
+        {10, 0.01, 0.01, 0.6884227, 6.79446e-7},  // D == l: the fixed K
+        {100, 0.01, 0.1, 0.958807, 9.46304e-6},   // long coil, x = 0.1
+        {5, 0.05, 0.01, 0.319825, 1.97284e-6},    // short coil, y = 0.2
         {20, 0.02, 0.04, 0.818136, 3.22987e-6},
     };
     for (const auto& c : cases) {
@@ -156,8 +155,12 @@ TEST(CoilInductance, StopsAtTheFirstFaultingStepAfterItsReports) {
         {"M beyond the double range", 1e154, 1, 1e-7, {}, "EOverflow"},
         {"the area beyond the double range", 1, 1e160, 1e200, {}, "EOverflow"},
         {"long coil with infinite x^2: inf / inf", 1, -1e100, 1e-60, {pow, pow, pow}, "EInvalidOp"},
-        {"short coil with infinite y^4: inf - inf", 1, 1e-100, -1e-20,
-         {"log: DOMAIN error", pow, pow, pow}, "EInvalidOp"},
+        {"short coil with infinite y^4: inf - inf",
+         1,
+         1e-100,
+         -1e-20,
+         {"log: DOMAIN error", pow, pow, pow},
+         "EInvalidOp"},
         {"short coil whose 4D/l overflows", 1, 1e-10, 1e-318, {}, "EOverflow"},
         {"zero length", 1, 1, 0, {}, "EZeroDivide"},
         {"zero diameter, negative length", 1, 0, -1, {}, "EZeroDivide"},

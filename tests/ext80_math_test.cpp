@@ -120,7 +120,8 @@ void Check(Oracle& oracle, Ext80 x, bool exp, Tally& tally, bool measure) {
         if (d < tally.closest) tally.closest = d;
     }
     if (!Same(got, want) && ++tally.mismatches <= 10)
-        ADD_FAILURE() << (exp ? "exp " : "log ") << testing::DescribeExt80(x) << ": got " << testing::DescribeExt80(got) << ", MPFR " << testing::DescribeExt80(want);
+        ADD_FAILURE() << (exp ? "exp " : "log ") << testing::DescribeExt80(x) << ": got " << testing::DescribeExt80(got)
+                      << ", MPFR " << testing::DescribeExt80(want);
 }
 
 void Report(const char* what, const Tally& t, bool measured = false) {
@@ -192,7 +193,9 @@ TEST(Ext80Math, ExponentialIsCorrectlyRounded) {
             }
             case 2: {  // small magnitudes, where e^t is near 1
                 const std::uint16_t e = static_cast<std::uint16_t>(0x3FFF - 70 + rng() % 70);
-                Check(oracle, Ext80::FromBits(static_cast<std::uint16_t>(e | ((rng() & 1) ? 0x8000 : 0)), rng() | Ext80::kIntegerBit),
+                Check(oracle,
+                      Ext80::FromBits(static_cast<std::uint16_t>(e | ((rng() & 1) ? 0x8000 : 0)),
+                                      rng() | Ext80::kIntegerBit),
                       true, small, false);
                 break;
             }

@@ -89,8 +89,8 @@ TEST(Ext80Tables, EveryEntryIsTheNearest128BitValue) {
         const F& got = table->second.first[index];
         const F want = Nearest(sign, e, hex);
         EXPECT_TRUE(got.negative == want.negative && got.e == want.e && got.hi == want.hi && got.lo == want.lo)
-            << name << "[" << index << "]: table " << Describe(got) << ", nearest to the exact value "
-            << Describe(want) << " (exact " << sign << hex << " 2^(" << e << " - 191))";
+            << name << "[" << index << "]: table " << Describe(got) << ", nearest to the exact value " << Describe(want)
+            << " (exact " << sign << hex << " 2^(" << e << " - 191))";
         ++seen[name];
     }
     // Each table entry is in the data, so none goes unchecked.
@@ -117,7 +117,8 @@ TEST(Ext80Math, NearOneExactly) {
         std::uint64_t wantSig;
     };
     const Case cases[] = {
-        {"e^(2^-64) = 1 + 2^-63 (just above half a unit)", true, 0x3FBF, 0x8000000000000000ull, 0x3FFF, 0x8000000000000001ull},
+        {"e^(2^-64) = 1 + 2^-63 (just above half a unit)", true, 0x3FBF, 0x8000000000000000ull, 0x3FFF,
+         0x8000000000000001ull},
         {"e^(-2^-64) = 1 - 2^-64", true, 0xBFBF, 0x8000000000000000ull, 0x3FFE, 0xFFFFFFFFFFFFFFFFull},
         {"e^(2^-65) = 1 (below half a unit)", true, 0x3FBE, 0x8000000000000000ull, 0x3FFF, 0x8000000000000000ull},
         {"e^(-2^-65) = 1 (just above the midpoint below 1)", true, 0xBFBE, 0x8000000000000000ull, 0x3FFF,

@@ -2,8 +2,8 @@
 // random operand pairs weighted towards the hard cases: denormals, halfway
 // ties, overflow, cancellation, infinities and NaNs. Values are compared bit
 // for bit, and the fault that the one fault rule (fp::FaultOf) gives for the
-// software result with the unit's invalid, division-by-zero and overflow flags. The seed is printed; TRELVANA_EXT80_SEED repeats a run and
-// TRELVANA_EXT80_PAIRS sets the pairs per operation.
+// software result with the unit's invalid, division-by-zero and overflow flags. The seed is printed;
+// TRELVANA_EXT80_SEED repeats a run and TRELVANA_EXT80_PAIRS sets the pairs per operation.
 #include "trelvana/ext80.h"
 #include "trelvana/fp.h"
 #include "support.h"
@@ -26,10 +26,14 @@ namespace x = fp::ext80;
 
 const char* FaultName(fp::Fault f) {
     switch (f) {
-        case fp::Fault::kNone: return "none";
-        case fp::Fault::kInvalidOp: return "invalid operation";
-        case fp::Fault::kZeroDivide: return "division by zero";
-        case fp::Fault::kOverflow: return "overflow";
+        case fp::Fault::kNone:
+            return "none";
+        case fp::Fault::kInvalidOp:
+            return "invalid operation";
+        case fp::Fault::kZeroDivide:
+            return "division by zero";
+        case fp::Fault::kOverflow:
+            return "overflow";
     }
     return "?";
 }
@@ -109,7 +113,8 @@ public:
         switch ((r >> 1) % 4) {
             case 0: {  // the same binade, some low bits changed
                 const std::uint64_t s = a.Significand() ^ (rng_() >> (rng_() % 64));
-                return Ext80::FromBits(sign | static_cast<std::uint16_t>(e), e ? s | Ext80::kIntegerBit : s & ~Ext80::kIntegerBit);
+                return Ext80::FromBits(sign | static_cast<std::uint16_t>(e),
+                                       e ? s | Ext80::kIntegerBit : s & ~Ext80::kIntegerBit);
             }
             case 1: {
                 const int f = e - 62 - static_cast<int>(rng_() % 6);
@@ -127,7 +132,9 @@ public:
     }
 
 private:
-    std::uint16_t Exponent(int lo, int hi) { return static_cast<std::uint16_t>(lo + static_cast<int>(rng_() % (hi - lo + 1))); }
+    std::uint16_t Exponent(int lo, int hi) {
+        return static_cast<std::uint16_t>(lo + static_cast<int>(rng_() % (hi - lo + 1)));
+    }
     std::uint64_t Significand() { return rng_() | Ext80::kIntegerBit; }
     std::uint64_t Sparse() {
         std::uint64_t s = Ext80::kIntegerBit;
@@ -138,17 +145,25 @@ private:
     }
     Ext80 Special(std::uint16_t sign) {
         switch (rng_() % 8) {
-            case 0: return Ext80::FromBits(sign, 0);
-            case 1: return Ext80::FromBits(sign | 0x7FFF, Ext80::kIntegerBit);
-            case 2: return Ext80::FromBits(sign | 0x7FFF, Ext80::kIntegerBit | Ext80::kQuietBit | (rng_() >> (2 + rng_() % 62)));
+            case 0:
+                return Ext80::FromBits(sign, 0);
+            case 1:
+                return Ext80::FromBits(sign | 0x7FFF, Ext80::kIntegerBit);
+            case 2:
+                return Ext80::FromBits(sign | 0x7FFF,
+                                       Ext80::kIntegerBit | Ext80::kQuietBit | (rng_() >> (2 + rng_() % 62)));
             case 3: {  // signalling: a payload below the quiet bit, never zero
                 const std::uint64_t p = (rng_() >> (2 + rng_() % 62)) | 1;
                 return Ext80::FromBits(sign | 0x7FFF, Ext80::kIntegerBit | p);
             }
-            case 4: return Ext80::FromBits(sign | 0x7FFE, ~0ull);
-            case 5: return Ext80::FromBits(sign | 1, Ext80::kIntegerBit);
-            case 6: return Ext80::FromBits(sign, 1);
-            default: return Ext80::FromBits(sign | 0x7FFF, Ext80::kIntegerBit | Ext80::kQuietBit);
+            case 4:
+                return Ext80::FromBits(sign | 0x7FFE, ~0ull);
+            case 5:
+                return Ext80::FromBits(sign | 1, Ext80::kIntegerBit);
+            case 6:
+                return Ext80::FromBits(sign, 1);
+            default:
+                return Ext80::FromBits(sign | 0x7FFF, Ext80::kIntegerBit | Ext80::kQuietBit);
         }
     }
     std::mt19937_64 rng_;
@@ -197,12 +212,13 @@ TEST(Ext80, ArithmeticMatchesTheX87UnitBitForBit) {
             if (softFault != fp::Fault::kNone) ++faults;
             if (!SameBits(softResult, want) || softFault != unitFault) {
                 if (++mismatches <= 10)
-                    ADD_FAILURE() << op.name << " " << DescribeExt80(l) << ", " << DescribeExt80(r) << ": got " << DescribeExt80(softResult) << " fault "
-                                  << FaultName(softFault) << ", x87 " << DescribeExt80(want) << " flags give "
-                                  << FaultName(unitFault);
+                    ADD_FAILURE() << op.name << " " << DescribeExt80(l) << ", " << DescribeExt80(r) << ": got "
+                                  << DescribeExt80(softResult) << " fault " << FaultName(softFault) << ", x87 "
+                                  << DescribeExt80(want) << " flags give " << FaultName(unitFault);
             }
         }
-        std::printf("  %s: %ld pairs, %ld with a fault condition, %ld mismatches\n", op.name, pairs, faults, mismatches);
+        std::printf("  %s: %ld pairs, %ld with a fault condition, %ld mismatches\n", op.name, pairs, faults,
+                    mismatches);
         EXPECT_EQ(mismatches, 0) << op.name << ", seed 0x" << std::hex << seed;
     }
 }
@@ -228,14 +244,15 @@ TEST(Ext80, ConversionsAndComparisonsMatchTheX87Unit) {
         const fp::Fault softFault = fp::FaultOfRounding(a, softDouble);
         const double ud = unitDouble;
         if (std::memcmp(&ud, &softDouble, 8) != 0 || unitFault != softFault)
-            fail("to double " + DescribeExt80(a) + ": got " + Describe(softDouble) + " fault " + FaultName(softFault) + ", x87 " +
-                 Describe(ud) + " flags give " + FaultName(unitFault));
+            fail("to double " + DescribeExt80(a) + ": got " + Describe(softDouble) + " fault " + FaultName(softFault) +
+                 ", x87 " + Describe(ud) + " flags give " + FaultName(unitFault));
 
         // From double, every bit pattern.
         const double d = std::bit_cast<double>(rng());
         volatile double vd = d;
         const long double unitFrom = vd;
-        if (!SameBits(Ext80(d), FromX87(unitFrom))) fail("from double " + DescribeExt80(FromX87(unitFrom)) + ": got " + DescribeExt80(Ext80(d)));
+        if (!SameBits(Ext80(d), FromX87(unitFrom)))
+            fail("from double " + DescribeExt80(FromX87(unitFrom)) + ": got " + DescribeExt80(Ext80(d)));
 
         // From 64-bit integers, and back to the nearest integer below 2^63.
         const std::int64_t n = static_cast<std::int64_t>(rng()) >> (rng() % 64);
@@ -245,13 +262,14 @@ TEST(Ext80, ConversionsAndComparisonsMatchTheX87Unit) {
         volatile std::uint64_t vu = u;
         if (!SameBits(Ext80(u), FromX87(static_cast<long double>(vu)))) fail("from unsigned " + std::to_string(u));
         if (x::IsFinite(a) && a.BiasedExponent() < 0x3FFF + 63) {
-            if (x::ToInt64(a) != llrintl(ua)) fail("to integer " + DescribeExt80(a) + ": got " + std::to_string(x::ToInt64(a)));
+            if (x::ToInt64(a) != llrintl(ua))
+                fail("to integer " + DescribeExt80(a) + ": got " + std::to_string(x::ToInt64(a)));
         }
 
         // Comparisons, NaNs unordered, zeros equal.
         const Ext80 b = (i & 1) ? gen.Partner(a) : gen.Any();
         volatile long double ub = ToX87(b);
-        const bool lt = ua < ub, eq = ua == ub, gt = ua > ub;
+        const bool lt = ua<ub, eq = ua == ub, gt = ua> ub;
         if ((a < b) != lt || (a == b) != eq || (a > b) != gt || (a <= b) != (lt || eq) || (a != b) != !eq)
             fail("compare " + DescribeExt80(a) + ", " + DescribeExt80(b));
     }
@@ -316,10 +334,14 @@ TEST(Ext80, FaultsFromOperandsAndResults) {
     };
     const auto apply = [](fp::Op op, Ext80 a, Ext80 b) {
         switch (op) {
-            case fp::Op::kAdd: return x::Add(a, b);
-            case fp::Op::kSub: return x::Sub(a, b);
-            case fp::Op::kMul: return x::Mul(a, b);
-            case fp::Op::kDiv: return x::Div(a, b);
+            case fp::Op::kAdd:
+                return x::Add(a, b);
+            case fp::Op::kSub:
+                return x::Sub(a, b);
+            case fp::Op::kMul:
+                return x::Mul(a, b);
+            case fp::Op::kDiv:
+                return x::Div(a, b);
         }
         return Ext80();
     };
@@ -354,11 +376,20 @@ TEST(Ext80, DivisionByDigitsMatchesTheWideDivision) {
             ADD_FAILURE() << std::hex << "0x" << hi << ":" << lo << " / 0x" << d << ": quotient 0x" << q
                           << " remainder 0x" << rem << ", expected 0x" << wantQ << " remainder 0x" << wantR;
     };
-    const std::uint64_t divisors[] = {1, 2, 3, 0xFFFFFFFF, 0x100000000, 0x100000001, 0x8000000000000000,
-                                      0x8000000000000001, 0xFFFFFFFF00000000, 0xFFFFFFFFFFFFFFFF};
+    const std::uint64_t divisors[] = {1,
+                                      2,
+                                      3,
+                                      0xFFFFFFFF,
+                                      0x100000000,
+                                      0x100000001,
+                                      0x8000000000000000,
+                                      0x8000000000000001,
+                                      0xFFFFFFFF00000000,
+                                      0xFFFFFFFFFFFFFFFF};
     for (std::uint64_t d : divisors)
         for (std::uint64_t hi : {std::uint64_t{0}, d / 2, d - 1})
-            for (std::uint64_t lo : {std::uint64_t{0}, std::uint64_t{1}, ~std::uint64_t{0}, std::uint64_t{0x8000000000000000}})
+            for (std::uint64_t lo :
+                 {std::uint64_t{0}, std::uint64_t{1}, ~std::uint64_t{0}, std::uint64_t{0x8000000000000000}})
                 check(hi, lo, d);
     for (int i = 0; i < 1000000; ++i) {
         std::uint64_t d = random() >> (random() % 64);

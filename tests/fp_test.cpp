@@ -216,9 +216,7 @@ TEST(Scope, ComputesWithTheSseDefaultsWhateverTheCallerSet) {
     {
         fp::Scope scope;
         inside = Mxcsr();
-        {
-            fp::Scope nested;
-        }
+        { fp::Scope nested; }
         afterNested = Mxcsr();
         volatile double tiny = 0x1p-1060, zero = 0;
         sum = tiny + zero;  // a denormal operand: no trap, no flush
@@ -276,13 +274,11 @@ TEST(Scope, ComputesWithTheFpcrDefaultsWhateverTheCallerSet) {
     {
         fp::Scope scope;
         inside = Fpcr();
-        {
-            fp::Scope nested;
-        }
+        { fp::Scope nested; }
         afterNested = Fpcr();
         volatile double tiny = 0x1p-1060, zero = 0, one = 1, ten = 10;
-        sum = tiny + zero;       // a denormal operand: no flush
-        quotient = one / ten;    // rounded to nearest, not toward zero
+        sum = tiny + zero;     // a denormal operand: no flush
+        quotient = one / ten;  // rounded to nearest, not toward zero
     }
     const std::uint64_t after = Fpcr();
     SetFpcr(saved);

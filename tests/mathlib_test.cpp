@@ -21,7 +21,6 @@ using testing::SameBits;
 
 const fp::Real kInf = fp::Infinity(false);
 
-
 TEST(Power, SquaresInExtendedPrecisionInsideTheWindow) {
     Reports reports;
     const double x = 0x1.0000000000001p0;  // 1 + 2^-52
@@ -92,17 +91,10 @@ TEST(Power, ReportsOverflowAndUnderflowsSilentlyAtTheExponentLimit) {
     // The limit is y * ln|x| = 709.78125, just below ln(DBL_MAX).
     const double limit2 = std::exp(709.78125 / 2);  // about 1.34e154
     const Case cases[] = {
-        {1e155, 2, true},
-        {-1e155, 2, true},
-        {limit2 * (1 + 1e-12), 2, true},
-        {1.17e77, 4, true},
-        {2.5e51, 6, true},
-        {7.4e-155, 2, false},
-        {8.6e-78, 4, false},
-        {4.2e-52, 6, false},
-        {0.0, 2, false},
-        {-0.0, 4, false},
-        {0x1p-1074, 6, false},  // denormal base
+        {1e155, 2, true},      {-1e155, 2, true},     {limit2 * (1 + 1e-12), 2, true},
+        {1.17e77, 4, true},    {2.5e51, 6, true},     {7.4e-155, 2, false},
+        {8.6e-78, 4, false},   {4.2e-52, 6, false},   {0.0, 2, false},
+        {-0.0, 4, false},      {0x1p-1074, 6, false},  // denormal base
         {0x1p-1023, 2, false},
     };
     for (const auto& c : cases) {
@@ -139,12 +131,9 @@ TEST(Ln, ReportsDomainAndSingularityWithTheirSubstitutes) {
         const char* report;
         bool nan;  // else -inf
     } cases[] = {
-        {-2.0, "log: DOMAIN error", true},
-        {-0x1p-1026, "log: DOMAIN error", true},
-        {-1e300, "log: DOMAIN error", true},
-        {0.0, "log: SING error", false},
-        {-0.0, "log: SING error", false},
-        {0x1p-1027, "log: SING error", false},
+        {-2.0, "log: DOMAIN error", true},      {-0x1p-1026, "log: DOMAIN error", true},
+        {-1e300, "log: DOMAIN error", true},    {0.0, "log: SING error", false},
+        {-0.0, "log: SING error", false},       {0x1p-1027, "log: SING error", false},
         {-0x1p-1074, "log: SING error", false},
     };
     for (const auto& c : cases) {
@@ -161,11 +150,11 @@ TEST(Ln, ReportsDomainAndSingularityWithTheirSubstitutes) {
 
 TEST(ReportError, DeclinesAllButUnderflowAndTotalLoss) {
     Reports reports;
-    for (auto kind : {ErrorKind::Domain, ErrorKind::Sing, ErrorKind::Overflow, ErrorKind::Underflow,
-                      ErrorKind::TLoss, ErrorKind::PLoss})
+    for (auto kind : {ErrorKind::Domain, ErrorKind::Sing, ErrorKind::Overflow, ErrorKind::Underflow, ErrorKind::TLoss,
+                      ErrorKind::PLoss})
         ReportError(kind, "pow");
-    EXPECT_EQ(reports.texts, (std::vector<std::string>{"pow: DOMAIN error", "pow: SING error",
-                                                        "pow: OVERFLOW error", "pow: PLOSS error"}));
+    EXPECT_EQ(reports.texts, (std::vector<std::string>{"pow: DOMAIN error", "pow: SING error", "pow: OVERFLOW error",
+                                                       "pow: PLOSS error"}));
 }
 
 // The sink is held by reference: a temporary would dangle, so it must not compile.

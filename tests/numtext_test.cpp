@@ -109,9 +109,10 @@ TEST(NumberFromTextTest, EveryPowerOfTenTableEntryIsTheNearestExtendedValue) {
 
 TEST(NumberFromTextTest, RejectsWhatIsNoNumberWithTheTextAsTyped) {
     const char* cases[] = {
-        "",       "   ",    "-",      "+",     "+-1",    "- 1",   "1 000", "1,000",  "0x10",   "INF",
-        "NAN",    "E5",     "e",      "1.5e2.3", "\t1",   "1\t",   "1 E5",  "1E 5",   "1E5000", "1.2E4932",
-        "1E4999", "0E5000", "1E-5000", "0E50000", "1E-50000", "1..2",   "1.2.",   "abc",   "12a",    "1e5e5", "--1",   "1\xA0",  "\xEF\xBC\x91", "1%s%n",
+        "",       "   ",      "-",      "+",      "+-1",     "- 1",          "1 000",    "1,000", "0x10",
+        "INF",    "NAN",      "E5",     "e",      "1.5e2.3", "\t1",          "1\t",      "1 E5",  "1E 5",
+        "1E5000", "1.2E4932", "1E4999", "0E5000", "1E-5000", "0E50000",      "1E-50000", "1..2",  "1.2.",
+        "abc",    "12a",      "1e5e5",  "--1",    "1\xA0",   "\xEF\xBC\x91", "1%s%n",
     };
     for (const char* text : cases) {
         try {
@@ -203,10 +204,11 @@ TEST(NumberToTextTest, WritesFifteenSignificantDigitsInTheGeneralFormat) {
 TEST(NumberToTextTest, WritesTheExtendedRangeAndBelowItsNormalsZero) {
     EXPECT_EQ(NumberToText(Strtold("1e500"), '.'), "1E500");
     // The extended format's limits, from their bits.
-    EXPECT_EQ(NumberToText(testing::FromBits(0xFFFE, ~0ull), '.'), "-1.18973149535723E4932");            // -max
-    EXPECT_EQ(NumberToText(testing::FromBits(0x0001, 0x8000000000000000ull), '.'), "3.36210314311209E-4932");  // min normal
+    EXPECT_EQ(NumberToText(testing::FromBits(0xFFFE, ~0ull), '.'), "-1.18973149535723E4932");  // -max
+    EXPECT_EQ(NumberToText(testing::FromBits(0x0001, 0x8000000000000000ull), '.'),
+              "3.36210314311209E-4932");                                                  // min normal
     EXPECT_EQ(NumberToText(testing::FromBits(0x0000, 0x4000000000000000ull), '.'), "0");  // min normal / 2
-    EXPECT_EQ(NumberToText(testing::FromBits(0x8000, 1), '.'), "0");                     // -smallest denormal
+    EXPECT_EQ(NumberToText(testing::FromBits(0x8000, 1), '.'), "0");                      // -smallest denormal
 }
 
 // Each call reads and writes with its own mark alone: a call with one mark
@@ -277,8 +279,8 @@ TEST(DecimalMarkFor, TakesOneByteOrTheFullStop) {
 
 TEST(DecimalMarkFor, RefusesMarksThatMakeTextsAmbiguous) {
     // Characters of the number grammar, of the batch format, and no character at all.
-    for (const char* separator : {"\t", " ", "0", "5", "9", "+", "-", "E", "e", "\n", "\r", "\x01", "\x7F", "\x80",
-                                  "\xA0", "\xFF"}) {
+    for (const char* separator :
+         {"\t", " ", "0", "5", "9", "+", "-", "E", "e", "\n", "\r", "\x01", "\x7F", "\x80", "\xA0", "\xFF"}) {
         EXPECT_EQ(DecimalMarkFor(separator), '.') << "0x" << std::hex << (static_cast<unsigned char>(separator[0]) + 0);
         EXPECT_FALSE(IsUnambiguousDecimalMark(separator[0]));
     }

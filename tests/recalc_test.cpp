@@ -61,10 +61,12 @@ TEST(RecalculateTextsTest, EachRoundingStepOfTheCoilModelShows) {
         CoilTexts in;
         const char* text;
     } cases[] = {
-        {"short coil: y^2, p, s and t rounded to double; M rounded", {"53", "4.12", "cm", "3.75", "cm", "uH"},
+        {"short coil: y^2, p, s and t rounded to double; M rounded",
+         {"53", "4.12", "cm", "3.75", "cm", "uH"},
          "83.7765782827049"},
         {"long coil: b and c rounded to double; 1/(3 pi) in extended; the cm factor",
-         {"194", "20.1", "cm", "84.7", "cm", "uH"}, "1605.72269810094"},
+         {"194", "20.1", "cm", "84.7", "cm", "uH"},
+         "1605.72269810094"},
         {"short coil: r rounded to double", {"169", "19.4", "cm", "17.6", "cm", "uH"}, "4019.68968826763"},
         {"the mm factor in extended", {"260", "27.4", "mm", "62.4", "mm", "uH"}, "672.028035504651"},
     };
@@ -88,14 +90,10 @@ TEST(RecalculateTextsTest, MatchesUnitTextsByteForByte) {
 
 TEST(RecalculateTextsTest, StopsSilentlyOnAnEmptyOrZeroField) {
     for (const CoilTexts& in : {
-             CoilTexts{"", "", "cm", "", "cm", "uH"},
-             CoilTexts{"10", "", "cm", "", "cm", "uH"},
-             CoilTexts{"10", "1", "cm", "", "cm", "uH"},
-             CoilTexts{"0", "1", "cm", "1", "cm", "uH"},
-             CoilTexts{"10", "-0", "cm", "1", "cm", "uH"},
-             CoilTexts{"10", "1", "cm", "0E400", "cm", "uH"},
-             CoilTexts{"10", ".", "cm", "1", "cm", "uH"},
-             CoilTexts{"-.", "1", "cm", "1", "cm", "uH"},
+             CoilTexts{"", "", "cm", "", "cm", "uH"}, CoilTexts{"10", "", "cm", "", "cm", "uH"},
+             CoilTexts{"10", "1", "cm", "", "cm", "uH"}, CoilTexts{"0", "1", "cm", "1", "cm", "uH"},
+             CoilTexts{"10", "-0", "cm", "1", "cm", "uH"}, CoilTexts{"10", "1", "cm", "0E400", "cm", "uH"},
+             CoilTexts{"10", ".", "cm", "1", "cm", "uH"}, CoilTexts{"-.", "1", "cm", "1", "cm", "uH"},
              CoilTexts{"1E-400", "1", "cm", "1", "cm", "uH"},  // becomes 0 as a double
          }) {
         const Outcome o = Recalc(in);
@@ -176,21 +174,21 @@ TEST(RecalculateTextsTest, ReadsAndWritesWithTheMarkGiven) {
 // change (denormals, a flush to zero, the logarithm's compares, faults),
 // beside ordinary ones.
 [[maybe_unused]] const CoilTexts kHardwareSensitiveCoils[] = {
-        {"5", "5", "cm", "1", "cm", "uH"},  // short coil: the logarithm's denormal compare
-        {"100", "1", "cm", "10", "cm", "uH"},
-        {"10", "1", "cm", "1", "cm", "uH"},
-        {"12.5", "8", "mm", "1.5", "cm", "nH"},
-        {"10", "1E-310", "m", "1", "m", "H"},  // denormal diameter
-        {"1E-310", "1", "m", "1", "m", "H"},   // denormal turns
-        {"10", "1", "m", "3E-320", "m", "H"},  // denormal length
-        {"10", "2E-308", "m", "1E-308", "m", "H"},
-        {"3", "2.5E-308", "mm", "1", "m", "H"},  // a denormal after the unit factor
-        {"10", "5", "cm", "-1", "cm", "uH"},
-        {"1E155", "1", "m", "1", "m", "H"},
-        {"1", "1E-100", "m", "-1E-20", "m", "H"},
-        {"1", "1", "m", "5E-324", "mm", "H"},
-        {"1E153", "1", "m", "1", "m", "nH"},
-        {"7", "0.47", "m", "0.3", "m", "mH"},
+    {"5", "5", "cm", "1", "cm", "uH"},  // short coil: the logarithm's denormal compare
+    {"100", "1", "cm", "10", "cm", "uH"},
+    {"10", "1", "cm", "1", "cm", "uH"},
+    {"12.5", "8", "mm", "1.5", "cm", "nH"},
+    {"10", "1E-310", "m", "1", "m", "H"},  // denormal diameter
+    {"1E-310", "1", "m", "1", "m", "H"},   // denormal turns
+    {"10", "1", "m", "3E-320", "m", "H"},  // denormal length
+    {"10", "2E-308", "m", "1E-308", "m", "H"},
+    {"3", "2.5E-308", "mm", "1", "m", "H"},  // a denormal after the unit factor
+    {"10", "5", "cm", "-1", "cm", "uH"},
+    {"1E155", "1", "m", "1", "m", "H"},
+    {"1", "1E-100", "m", "-1E-20", "m", "H"},
+    {"1", "1", "m", "5E-324", "mm", "H"},
+    {"1E153", "1", "m", "1", "m", "nH"},
+    {"7", "0.47", "m", "0.3", "m", "mH"},
 };
 
 #if defined(__x86_64__)
@@ -243,8 +241,10 @@ TEST(RecalculateTextsTest, GivesTheSameOutcomesWhateverTheCallersSseSettings) {
                 const unsigned caller = masks | extra;
                 unsigned after = 0;
                 const Outcome o = RecalcUnder(caller, coils[i], after);
-                EXPECT_EQ(o.result, expected[i].result) << std::hex << "MXCSR 0x" << caller << " case " << std::dec << i;
-                EXPECT_EQ(o.reports, expected[i].reports) << std::hex << "MXCSR 0x" << caller << " case " << std::dec << i;
+                EXPECT_EQ(o.result, expected[i].result)
+                    << std::hex << "MXCSR 0x" << caller << " case " << std::dec << i;
+                EXPECT_EQ(o.reports, expected[i].reports)
+                    << std::hex << "MXCSR 0x" << caller << " case " << std::dec << i;
                 // A masked caller may keep raised flags; an unmasked one gets its own (none).
                 const unsigned want = caller == (caller | 0x1F80) ? (after & 0x3F) | caller : caller;
                 EXPECT_EQ(after, want) << std::hex << "MXCSR 0x" << caller << " came back as 0x" << after;

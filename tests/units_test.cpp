@@ -28,9 +28,12 @@ struct Meaning {
     std::uint64_t numerator, denominator;
 };
 constexpr Meaning kMeanings[] = {
-    {Quantity::kLength, "mm", 1, 1000},      {Quantity::kLength, "cm", 1, 100},
-    {Quantity::kLength, "m", 1, 1},          {Quantity::kInductance, "nH", 1000000000, 1},
-    {Quantity::kInductance, "uH", 1000000, 1}, {Quantity::kInductance, "mH", 1000, 1},
+    {Quantity::kLength, "mm", 1, 1000},
+    {Quantity::kLength, "cm", 1, 100},
+    {Quantity::kLength, "m", 1, 1},
+    {Quantity::kInductance, "nH", 1000000000, 1},
+    {Quantity::kInductance, "uH", 1000000, 1},
+    {Quantity::kInductance, "mH", 1000, 1},
     {Quantity::kInductance, "H", 1, 1},
 };
 
@@ -77,18 +80,22 @@ TEST(UnitTable, OnlyTheExactTextIsAUnitAndOtherTextsCountAsTheBaseUnit) {
         Quantity quantity;
         std::string text;
     } noUnits[] = {
-        {Quantity::kLength, ""},     {Quantity::kLength, "cm "},          {Quantity::kLength, " cm"},
-        {Quantity::kLength, "CM"},   {Quantity::kLength, "Mm"},           {Quantity::kLength, "km"},
-        {Quantity::kLength, "\xC2\xB5m"}, {Quantity::kLength, std::string("m\0", 2)}, {Quantity::kLength, "mmm"},
-        {Quantity::kLength, "nH"},   {Quantity::kInductance, "uh"},       {Quantity::kInductance, "UH"},
-        {Quantity::kInductance, "uH "}, {Quantity::kInductance, "\xC2\xB5H"}, {Quantity::kInductance, "h"},
-        {Quantity::kInductance, "m"}, {Quantity::kInductance, ""},
+        {Quantity::kLength, ""},          {Quantity::kLength, "cm "},
+        {Quantity::kLength, " cm"},       {Quantity::kLength, "CM"},
+        {Quantity::kLength, "Mm"},        {Quantity::kLength, "km"},
+        {Quantity::kLength, "\xC2\xB5m"}, {Quantity::kLength, std::string("m\0", 2)},
+        {Quantity::kLength, "mmm"},       {Quantity::kLength, "nH"},
+        {Quantity::kInductance, "uh"},    {Quantity::kInductance, "UH"},
+        {Quantity::kInductance, "uH "},   {Quantity::kInductance, "\xC2\xB5H"},
+        {Quantity::kInductance, "h"},     {Quantity::kInductance, "m"},
+        {Quantity::kInductance, ""},
     };
     for (const auto& c : noUnits) {
         EXPECT_EQ(FindUnit(c.quantity, c.text), nullptr) << ::testing::PrintToString(c.text);
         // Counted as metres / henries: no step, the value as it came.
-        const double values[] = {12.5, -0.0, DBL_MAX, std::numeric_limits<double>::infinity(), 4.9e-324,
-                                 std::numeric_limits<double>::quiet_NaN()};
+        const double values[] = {12.5,     -0.0,
+                                 DBL_MAX,  std::numeric_limits<double>::infinity(),
+                                 4.9e-324, std::numeric_limits<double>::quiet_NaN()};
         for (const double v : values) {
             const double got = c.quantity == Quantity::kLength ? ToMetres(v, c.text) : FromHenries(v, c.text);
             EXPECT_TRUE(SameBits(got, v)) << ::testing::PrintToString(c.text);

@@ -104,9 +104,9 @@ void TApplication::ReportException(std::exception_ptr error) noexcept {
             ShowErrorBox(e);
         } catch (...) {
             // A thrown C++ object carries no fault address, so the offset is 0.
-            const QString text = QStringLiteral("Exception %1 in module %2 at %3.\n\n")
-                                     .arg(DemangledName(abi::__cxa_current_exception_type()), exeName_,
-                                          QStringLiteral("00000000"));
+            const QString text =
+                QStringLiteral("Exception %1 in module %2 at %3.\n\n")
+                    .arg(DemangledName(abi::__cxa_current_exception_type()), exeName_, QStringLiteral("00000000"));
             ShowBox(QMessageBox::Critical, QStringLiteral("Application Error"), text);
         }
     } catch (...) {

@@ -104,7 +104,7 @@ private:
     QPointer<QWidget> mainForm_;  // the first form created, while it lives
     bool keptInside_ = false;     // checked against the screen with its frame
     std::unique_ptr<QTranslator> qtTexts_;
-    QPoint placedAt_;             // the designed position, in Qt's scaled pixels
+    QPoint placedAt_;  // the designed position, in Qt's scaled pixels
 };
 
 // Gives the application the backgrounds the design's text colours go with,

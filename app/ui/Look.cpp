@@ -25,8 +25,8 @@ void TApplication::SetUpLook() {
     QImage icon(trelvana_xpm);
     // trelvana.png's colour description (its gAMA and cHRM), so that the icon
     // is that file's picture in every respect.
-    icon.setColorSpace(QColorSpace(QPointF(0.3127, 0.329), QPointF(0.64, 0.33), QPointF(0.3, 0.6),
-                                   QPointF(0.15, 0.06), QColorSpace::TransferFunction::Gamma, 1.0f / 0.45455f));
+    icon.setColorSpace(QColorSpace(QPointF(0.3127, 0.329), QPointF(0.64, 0.33), QPointF(0.3, 0.6), QPointF(0.15, 0.06),
+                                   QColorSpace::TransferFunction::Gamma, 1.0f / 0.45455f));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     // The design's 11-pixel captions, compared in screenshots: slight
     // (vertical-only) hinting, antialiased, draws them crispest; full hinting
@@ -54,7 +54,6 @@ bool TApplication::LoadQtTranslations(const QLocale& locale) {
     return true;
 }
 
-
 // The design fixes its texts' colours (blue, purple, maroon, black) and takes
 // its backgrounds from the system: the window's button face and the fields'
 // window colour. Under a dark colour scheme those texts would stand on dark
@@ -71,8 +70,9 @@ bool UseDesignBackgrounds() {
     QPalette palette = QApplication::palette();
     const QPalette before = palette;
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase,
-                                               QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        for (const QPalette::ColorRole role :
+             {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase, QPalette::WindowText,
+              QPalette::ButtonText, QPalette::Text})
             palette.setColor(group, role, light.color(group, role));
     if (palette == before) return false;
     QApplication::setPalette(palette);

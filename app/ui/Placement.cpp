@@ -62,10 +62,8 @@ void TApplication::AdoptMainForm(QWidget* form) {
     // applies them when it creates it. setWindowFlags would re-parent the
     // form and polish every control against the style sheet once more.
     const Qt::WindowFlags flags = FlagsFromDesign(*form);
-    if (form->testAttribute(Qt::WA_WState_Created))
-        form->setWindowFlags(flags);
-    else if (flags != Qt::Window)
-        form->overrideWindowFlags(flags);
+    if (form->testAttribute(Qt::WA_WState_Created)) form->setWindowFlags(flags);
+    else if (flags != Qt::Window) form->overrideWindowFlags(flags);
     form->setFixedSize(size);
     const QPoint designed(form->property("left").toInt(), form->property("top").toInt());
     placedAt_ = FromScreenPixels(designed, *QGuiApplication::primaryScreen());
@@ -108,4 +106,3 @@ void TApplication::KeepInsideScreen(QWidget& form, QPoint placedAt) {
     form.move(axis(placedAt.x(), frame.left(), frame.width(), area.left(), area.width()),
               axis(placedAt.y(), frame.top(), frame.height(), area.top(), area.height()));
 }
-

@@ -54,8 +54,7 @@ void Recalculate() {
     static const trelvana::mathlib::ReportSink showBox = [](const std::string& text) {
         Application->ShowMathErrorBox(text);
     };
-    const auto result =
-        trelvana::RecalculateTexts({turns, diameter, diameterUnit, length, lengthUnit, resultUnit},
-                                   DecimalMark, showBox);
+    const auto result = trelvana::RecalculateTexts({turns, diameter, diameterUnit, length, lengthUnit, resultUnit},
+                                                   DecimalMark, showBox);
     if (result) Form1->Edit4->setText(QString::fromLatin1(result->View()));
 }

@@ -13,10 +13,14 @@ void RaiseOverflow() { throw EOverflow(std::string(kOverflowMessage)); }
 
 void Raise(Fault fault) {
     switch (fault) {
-        case Fault::kInvalidOp: RaiseInvalidOp();
-        case Fault::kZeroDivide: RaiseZeroDivide();
-        case Fault::kOverflow: RaiseOverflow();
-        case Fault::kNone: break;
+        case Fault::kInvalidOp:
+            RaiseInvalidOp();
+        case Fault::kZeroDivide:
+            RaiseZeroDivide();
+        case Fault::kOverflow:
+            RaiseOverflow();
+        case Fault::kNone:
+            break;
     }
     std::abort();  // no caller raises kNone
 }

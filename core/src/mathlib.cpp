@@ -20,19 +20,23 @@ thread_local const ReportSink* current_sink = nullptr;
 
 std::string_view KindName(ErrorKind kind) {
     switch (kind) {
-        case ErrorKind::Domain: return "DOMAIN";
-        case ErrorKind::Sing: return "SING";
-        case ErrorKind::Overflow: return "OVERFLOW";
-        case ErrorKind::Underflow: return "UNDERFLOW";
-        case ErrorKind::TLoss: return "TLOSS";
-        case ErrorKind::PLoss: return "PLOSS";
+        case ErrorKind::Domain:
+            return "DOMAIN";
+        case ErrorKind::Sing:
+            return "SING";
+        case ErrorKind::Overflow:
+            return "OVERFLOW";
+        case ErrorKind::Underflow:
+            return "UNDERFLOW";
+        case ErrorKind::TLoss:
+            return "TLOSS";
+        case ErrorKind::PLoss:
+            return "PLOSS";
     }
     return "UNKNOWN";
 }
 
-ScopedReportSink::ScopedReportSink(const ReportSink& sink) noexcept : previous_(current_sink) {
-    current_sink = &sink;
-}
+ScopedReportSink::ScopedReportSink(const ReportSink& sink) noexcept : previous_(current_sink) { current_sink = &sink; }
 
 ScopedReportSink::~ScopedReportSink() { current_sink = previous_; }
 

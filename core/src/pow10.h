@@ -12,7 +12,7 @@ using fp::Real;
 
 // 10^0 ... 10^22, exact as doubles.
 inline constexpr double kPow10Exact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Kept inline: passing an extended value to a call goes through memory.
 inline Real Scale(Real v, int n) {

@@ -10,9 +10,7 @@ namespace {
 
 using fp::Rounded;
 
-double ReadField(std::string_view text, char mark) {
-    return text.empty() ? 0.0 : Rounded(NumberFromText(text, mark));
-}
+double ReadField(std::string_view text, char mark) { return text.empty() ? 0.0 : Rounded(NumberFromText(text, mark)); }
 
 }  // namespace
 

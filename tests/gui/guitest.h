@@ -78,8 +78,8 @@ inline std::optional<QString> CoreResult(const Texts& x = Snapshot()) {
     std::string s[6];
     for (int i = 0; i < 6; ++i) s[i] = x.t[i].toStdString();
     try {
-        const auto r = trelvana::RecalculateTexts({s[0], s[1], s[2], s[3], s[4], s[5]}, DecimalMark,
-                                                  [](const std::string&) {});
+        const auto r =
+            trelvana::RecalculateTexts({s[0], s[1], s[2], s[3], s[4], s[5]}, DecimalMark, [](const std::string&) {});
         if (r) return QString::fromLatin1(r->View());
     } catch (const trelvana::Exception&) {
     }
@@ -140,8 +140,8 @@ protected:
             boxes.push_back(seen);
             const QPointer<QMessageBox> target = box;
             QTimer::singleShot(0, box, [target] {
-                if (target) target->button(QMessageBox::Ok) ? target->button(QMessageBox::Ok)->click()
-                                                            : target->accept();
+                if (target)
+                    target->button(QMessageBox::Ok) ? target->button(QMessageBox::Ok)->click() : target->accept();
             });
         } else if (event->type() == QEvent::Hide) {
             --open_;

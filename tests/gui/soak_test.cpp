@@ -36,13 +36,13 @@ private slots:
         auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
 
         BoxWatcher boxes;
-        QWidget* const controls[] = {Form1->Edit1,       Form1->Edit2,       Form1->Edit3,      Form1->ComboBoxEx1,
+        QWidget* const controls[] = {Form1->Edit1,       Form1->Edit2,       Form1->Edit3, Form1->ComboBoxEx1,
                                      Form1->ComboBoxEx2, Form1->ComboBoxEx3, Form1->Edit4};
         TComboBoxEx* const combos[] = {Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3};
         const char keys[] = "0123456789012345.,-+eEa ";
-        const Qt::Key specials[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home,
-                                    Qt::Key_End,       Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Up,  Qt::Key_Down,
-                                    Qt::Key_Return,    Qt::Key_Escape};
+        const Qt::Key specials[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left,   Qt::Key_Right,
+                                    Qt::Key_Home,      Qt::Key_End,    Qt::Key_Tab,    Qt::Key_Backtab,
+                                    Qt::Key_Up,        Qt::Key_Down,   Qt::Key_Return, Qt::Key_Escape};
         const char* const numbers[] = {"12", "0.47", "5", "3.3", "100", "2.5E-2", "-7", "1000"};
         const char* const pastes[] = {"12", "0.47", "1E400", "-3", "abc", "1e-400", "", " 7 ", "5", "1,5", "mm", "H"};
 
@@ -50,12 +50,15 @@ private slots:
         int lastKind = -1;
         int choices = 0, pasted = 0, typed = 0, withResult = 0;
         for (int step = 0; step < steps; ++step) {
-            QTRY_VERIFY2(QApplication::activeWindow() == Form1 && QApplication::focusWidget() != nullptr,
-                         qPrintable(QString("step %1: active window %2, focus %3, last action %4")
-                                        .arg(step)
-                                        .arg(QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none",
-                                             QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none")
-                                        .arg(lastKind)));
+            QTRY_VERIFY2(
+                QApplication::activeWindow() == Form1 && QApplication::focusWidget() != nullptr,
+                qPrintable(QString("step %1: active window %2, focus %3, last action %4")
+                               .arg(step)
+                               .arg(QApplication::activeWindow()
+                                        ? QApplication::activeWindow()->metaObject()->className()
+                                        : "none",
+                                    QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none")
+                               .arg(lastKind)));
             QWidget* target = QApplication::focusWidget();
             const Texts before = Snapshot();
             const QString edit4Before = Form1->Edit4->text();
@@ -109,10 +112,9 @@ private slots:
                     ++withResult;
                 }
             }
-            QVERIFY2(Form1->Edit4->text() == expected,
-                     qPrintable(QString("step %1: result field \"%2\", want \"%3\"")
-                                    .arg(step)
-                                    .arg(Form1->Edit4->text(), expected)));
+            QVERIFY2(Form1->Edit4->text() == expected, qPrintable(QString("step %1: result field \"%2\", want \"%3\"")
+                                                                      .arg(step)
+                                                                      .arg(Form1->Edit4->text(), expected)));
         }
         std::printf("soak: %lld boxes answered, %d list choices, %d pastes, %d typed characters, %d results\n",
                     static_cast<long long>(boxes.boxes.size()), choices, pasted, typed, withResult);

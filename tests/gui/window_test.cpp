@@ -40,8 +40,8 @@ namespace {
 // The focused control. A closing box hands the activation back through the
 // platform's event queue, so give it a moment to arrive.
 QWidget* Focused() {
-    (void)QTest::qWaitFor([] { return QApplication::activeWindow() == Form1 && QApplication::focusWidget() != nullptr; },
-                    2000);
+    (void)QTest::qWaitFor(
+        [] { return QApplication::activeWindow() == Form1 && QApplication::focusWidget() != nullptr; }, 2000);
     return QApplication::focusWidget();
 }
 
@@ -184,7 +184,7 @@ private slots:
             // The same caption with full hinting and with none: neither is
             // crisper (full hinting also spaces the letters unevenly).
             for (const auto& [hinting, name] : {std::pair{QFont::PreferFullHinting, "full-hinting"},
-                                                 std::pair{QFont::PreferNoHinting, "no-hinting"}}) {
+                                                std::pair{QFont::PreferNoHinting, "no-hinting"}}) {
                 QImage other(shown.size(), QImage::Format_ARGB32);
                 other.fill(paper);
                 QFont font = label->font();
@@ -281,8 +281,8 @@ private slots:
             const QColor text = w->palette().color(w->foregroundRole());
             const QColor ground = MostPixels(w->grab().toImage());
             const double ratio = Contrast(text, ground);
-            const QString line = QStringLiteral("%1: text %2 on %3, %4:1")
-                                     .arg(what, text.name(), ground.name()).arg(ratio, 0, 'f', 2);
+            const QString line =
+                QStringLiteral("%1: text %2 on %3, %4:1").arg(what, text.name(), ground.name()).arg(ratio, 0, 'f', 2);
             seen << line;
             if (ratio < 4.5) problems << line;
         };
@@ -311,8 +311,8 @@ private slots:
 
     // The names inside Qt that the window relies on are still Qt's.
     void qtsInternalNamesStillMatch() {
-        const QString version = QStringLiteral("Qt %1, names checked against %2")
-                                    .arg(qVersion(), qt_internals::kCheckedAgainst);
+        const QString version =
+            QStringLiteral("Qt %1, names checked against %2").arg(qVersion(), qt_internals::kCheckedAgainst);
         TComboBoxEx* combo = Form1->ComboBoxEx1;
         combo->showPopup();
         QTRY_VERIFY(combo->view()->isVisible());
@@ -323,9 +323,10 @@ private slots:
                                 .arg(list->metaObject()->className(), qt_internals::kComboListContainer, version)));
         QMessageBox box(QMessageBox::Critical, "t", "the text", QMessageBox::Ok);
         auto* label = box.findChild<QLabel*>(QLatin1String(qt_internals::kMessageBoxLabel));
-        QVERIFY2(label != nullptr && label->text() == QStringLiteral("the text"),
-                 qPrintable(QStringLiteral("no QLabel %1 holds the box's text (%2)")
-                                .arg(qt_internals::kMessageBoxLabel, version)));
+        QVERIFY2(
+            label != nullptr && label->text() == QStringLiteral("the text"),
+            qPrintable(
+                QStringLiteral("no QLabel %1 holds the box's text (%2)").arg(qt_internals::kMessageBoxLabel, version)));
     }
 
     void aSelectorsListShowsEveryEntryAt16Pixels() {
@@ -372,6 +373,7 @@ private slots:
         QTest::addColumn<QString>("resultUnit");
         QTest::addColumn<QString>("result");
         QTest::addColumn<int>("boxes");  // a lone "-" on the way is no number yet
+        // clang-format off
         QTest::newRow("equal, uH") << "10" << "1" << "cm" << "1" << "cm" << "uH" << "0.679445970968746" << 0;
         QTest::newRow("equal, mm") << "10" << "10" << "mm" << "1" << "cm" << "uH" << "0.679445970968746" << 0;
         QTest::newRow("equal, nH") << "10" << "1" << "cm" << "1" << "cm" << "nH" << "679.445970968746" << 0;
@@ -384,6 +386,7 @@ private slots:
         QTest::newRow("short 1") << "5" << "5" << "cm" << "1" << "cm" << "uH" << "1.97284357550303" << 0;
         QTest::newRow("short 2") << "10" << "1" << "cm" << "0.5" << "cm" << "uH" << "1.03731624509869" << 0;
         QTest::newRow("negative turns") << "-10" << "1" << "cm" << "1" << "cm" << "uH" << "0.679445970968746" << 1;
+        // clang-format on
     }
 
     void computesTheCompleteRecalculations() {
@@ -411,16 +414,16 @@ private slots:
         Form1->Edit2->setText("12");
         Form1->Edit3->setText("3");
         QLineEdit* e1 = Form1->Edit1;
-        QWidget* const forward[] = {Form1->Edit2,       Form1->Edit3,       Form1->ComboBoxEx1, Form1->ComboBoxEx2,
-                                    Form1->ComboBoxEx3, Form1->Edit4,       e1};
+        QWidget* const forward[] = {
+            Form1->Edit2, Form1->Edit3, Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3, Form1->Edit4, e1};
         QCOMPARE(Focused(), e1);
         for (QWidget* expected : forward) {
             Press(Qt::Key_Tab);
             QCOMPARE(Focused(), expected);
             if (auto* edit = qobject_cast<QLineEdit*>(expected)) QCOMPARE(edit->selectedText(), edit->text());
         }
-        QWidget* const backward[] = {Form1->Edit4, Form1->ComboBoxEx3, Form1->ComboBoxEx2, Form1->ComboBoxEx1,
-                                     Form1->Edit3, Form1->Edit2,       e1};
+        QWidget* const backward[] = {
+            Form1->Edit4, Form1->ComboBoxEx3, Form1->ComboBoxEx2, Form1->ComboBoxEx1, Form1->Edit3, Form1->Edit2, e1};
         for (QWidget* expected : backward) {
             Press(Qt::Key_Backtab);
             QCOMPARE(Focused(), expected);
@@ -491,7 +494,7 @@ private slots:
     // list order, one recalculation per step; the list opens on that entry.
     // Over a typed text that is no entry they do nothing.
     void selectorsStepFromTheEntryTheyShow_data() {
-        QTest::addColumn<int>("selector");  // 1, 2, 3
+        QTest::addColumn<int>("selector");   // 1, 2, 3
         QTest::addColumn<QString>("typed");  // typed over the text first ("" for the start-up state)
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("expected");  // the text afterwards, or the list's current entry
@@ -501,16 +504,16 @@ private slots:
             const char* action;
             const char* expected;
         } cases[] = {
-            {1, "", "wheel down", "m"},     {1, "", "wheel up", "mm"},     {1, "", "Down", "m"},
-            {1, "", "Up", "mm"},            {1, "", "list", "cm"},         {2, "", "wheel down", "m"},
-            {2, "", "wheel up", "mm"},      {2, "", "Down", "m"},          {2, "", "Up", "mm"},
-            {2, "", "list", "cm"},          {3, "", "wheel down", "mH"},   {3, "", "wheel up", "nH"},
-            {3, "", "Down", "mH"},          {3, "", "Up", "nH"},           {3, "", "list", "uH"},
-            {1, "mm", "wheel down", "cm"},  {1, "mm", "Down", "cm"},       {1, "mm", "list", "mm"},
-            {1, "m", "wheel up", "cm"},     {1, "m", "wheel down", "m"},   {3, "H", "Up", "mH"},
-            {3, "nH", "Up", "nH"},          {3, "nH", "list", "nH"},       {1, "MM", "wheel down", "MM"},
-            {1, "MM", "wheel up", "MM"},    {1, "MM", "Down", "MM"},       {1, "MM", "Up", "MM"},
-            {1, "MM", "list", ""},          {3, "uh", "wheel down", "uh"}, {3, "uh", "Up", "uh"},
+            {1, "", "wheel down", "m"},    {1, "", "wheel up", "mm"},     {1, "", "Down", "m"},
+            {1, "", "Up", "mm"},           {1, "", "list", "cm"},         {2, "", "wheel down", "m"},
+            {2, "", "wheel up", "mm"},     {2, "", "Down", "m"},          {2, "", "Up", "mm"},
+            {2, "", "list", "cm"},         {3, "", "wheel down", "mH"},   {3, "", "wheel up", "nH"},
+            {3, "", "Down", "mH"},         {3, "", "Up", "nH"},           {3, "", "list", "uH"},
+            {1, "mm", "wheel down", "cm"}, {1, "mm", "Down", "cm"},       {1, "mm", "list", "mm"},
+            {1, "m", "wheel up", "cm"},    {1, "m", "wheel down", "m"},   {3, "H", "Up", "mH"},
+            {3, "nH", "Up", "nH"},         {3, "nH", "list", "nH"},       {1, "MM", "wheel down", "MM"},
+            {1, "MM", "wheel up", "MM"},   {1, "MM", "Down", "MM"},       {1, "MM", "Up", "MM"},
+            {1, "MM", "list", ""},         {3, "uh", "wheel down", "uh"}, {3, "uh", "Up", "uh"},
         };
         for (const auto& c : cases)
             QTest::addRow("ComboBoxEx%d %s, %s", c.selector, *c.typed ? c.typed : "at start-up", c.action)
@@ -583,6 +586,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("at");  // the character clicked
         QTest::addColumn<QString>("selected");
+        // clang-format off
         QTest::newRow("result, uH") << 4 << "0.679445970968746" << 5 << "0.679445970968746";
         QTest::newRow("result, nH") << 4 << "679.445970968746" << 1 << "679.445970968746";
         QTest::newRow("result, mH") << 4 << "0.000679445970968746" << 0 << "0.000679445970968746";
@@ -595,6 +599,7 @@ private slots:
         QTest::newRow("two words, the second") << 1 << "1 2.5" << 3 << "2.5";
         QTest::newRow("two words, the first") << 1 << "1.5 2" << 1 << "1.5";
         QTest::newRow("selector") << 5 << "c.m" << 1 << "c.m";
+        // clang-format on
     }
 
     void doubleClickSelectsTheWholeNumber() {
@@ -631,6 +636,7 @@ private slots:
         QTest::addColumn<int>("selectLength");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("after");
+        // clang-format off
         QTest::newRow("LF, empty field") << 1 << "" << 0 << 0 << "12\n" << "12";
         QTest::newRow("CR LF") << 2 << "" << 0 << 0 << "12,5\r\n" << "12,5";
         QTest::newRow("CR alone") << 3 << "" << 0 << 0 << "3\r4" << "3";
@@ -643,6 +649,7 @@ private slots:
         QTest::newRow("over all") << 1 << "abc" << 0 << 3 << "10\r\n" << "10";
         QTest::newRow("no line break") << 1 << "" << 0 << 0 << "12" << "12";
         QTest::newRow("selector") << 5 << "cm" << 0 << 2 << "mm\r\n" << "mm";
+        // clang-format on
     }
 
     void pastingKeepsTheFirstLine() {
@@ -652,8 +659,7 @@ private slots:
         QFETCH(int, selectLength);
         QFETCH(QString, clipboard);
         QFETCH(QString, after);
-        QLineEdit* const fields[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, nullptr,
-                                     Form1->ComboBoxEx2->lineEdit()};
+        QLineEdit* const fields[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, nullptr, Form1->ComboBoxEx2->lineEdit()};
         QLineEdit* edit = fields[field - 1];
         // An invalid turns field (or, when pasting into it, diameter) makes
         // every recalculation show a box: one box, one recalculation.
@@ -675,6 +681,7 @@ private slots:
     void firstLineStopsAtTheFirstBreak_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("first");
+        // clang-format off
         QTest::newRow("none") << "12.5" << "12.5";
         QTest::newRow("LF") << "12\n" << "12";
         QTest::newRow("CR LF") << "1\r\n2" << "1";
@@ -683,6 +690,7 @@ private slots:
         QTest::newRow("first") << "\n6" << "";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("other breaks stay") << QString("7\u2028\v8") << QString("7\u2028\v8");
+        // clang-format on
     }
 
     void firstLineStopsAtTheFirstBreak() {
@@ -831,10 +839,12 @@ private slots:
         QTest::addColumn<bool>("scrolls");
         QTest::newRow("short") << QStringLiteral("Floating point overflow") << false;
         QTest::newRow("many words") << QStringLiteral("Floating point overflow, ").repeated(20) << false;
+        // clang-format off
         QTest::newRow("a long number") << "'" + QString(400, u'7') + "' is not a valid floating point value" << false;
         QTest::newRow("10,000 digits") << "'" + QString(10000, u'9') + "' is not a valid floating point value"
                                        << true;
         QTest::newRow("many lines") << QStringLiteral("line\n").repeated(300) << true;
+        // clang-format on
     }
 
     void anErrorBoxShowsItsWholeTextInsideTheScreen() {
@@ -864,7 +874,10 @@ private slots:
                                                        label->wordWrap() ? Qt::TextWordWrap : 0, shown);
                 if (needed.width() > room.width() || needed.height() > room.height())
                     problem = QStringLiteral("the label needs %1 x %2, has %3 x %4")
-                                  .arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height());
+                                  .arg(needed.width())
+                                  .arg(needed.height())
+                                  .arg(room.width())
+                                  .arg(room.height());
             }
             box->button(QMessageBox::Ok)->click();
         });
@@ -872,18 +885,23 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(shown.size(), QString::fromStdString(trelvana::BoxText(message.toStdString())).size());
         QCOMPARE(shown, QString::fromStdString(trelvana::BoxText(message.toStdString())));
-        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("box %1,%2 %3x%4").arg(frame.x()).arg(frame.y())
-                                                      .arg(frame.width()).arg(frame.height())));
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("box %1,%2 %3x%4")
+                                                      .arg(frame.x())
+                                                      .arg(frame.y())
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())));
         QCOMPARE(scrolled, scrolls);
     }
 
     void qtsOwnTextsFollowTheUsersLanguage_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("translated");
+        // clang-format off
         QTest::newRow("Croatian") << "hr_HR" << true;
         QTest::newRow("Arabic, read right to left") << "ar_EG" << true;
         QTest::newRow("C") << "C" << false;
         QTest::newRow("Serbian: Qt has no translation") << "sr_RS@latin" << false;
+        // clang-format on
     }
 
     void qtsOwnTextsFollowTheUsersLanguage() {
@@ -957,6 +975,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("fileName");
+        // clang-format off
         QTest::newRow("installed") << "/usr/bin/Trelvana" << "Trelvana" << "Trelvana";
         QTest::newRow("upper case") << "/opt/CALC.EXE" << "Calc" << "CALC.EXE";
         QTest::newRow("two stops") << "/x/calc.old.exe" << "calc" << "calc.old.exe";
@@ -965,6 +984,7 @@ private slots:
         QTest::newRow("one letter") << "/x/T" << "T" << "T";
         QTest::newRow("mixed") << "/home/ana/bin/TrElVaNa-2.0" << "Trelvana-2" << "TrElVaNa-2.0";
         QTest::newRow("letters") << "/x/\u010CAROBNJAK" << "\u010Carobnjak" << "\u010CAROBNJAK";
+        // clang-format on
     }
 
     void derivesTheTitleFromTheExecutable() {

@@ -30,7 +30,7 @@ void Print(const char* name, int index) {
     mpfr_t a;
     mpfr_init2(a, 192);
     mpfr_abs(t, v, MPFR_RNDN);
-    mpfr_set(a, t, MPFR_RNDZ);  // truncated to 192 bits
+    mpfr_set(a, t, MPFR_RNDZ);                     // truncated to 192 bits
     const mpfr_exp_t exp = mpfr_get_z_2exp(z, a);  // a = z 2^exp, z with 192 bits
     // value = z 2^exp = z 2^(e - 191): e = exp + 191
     char* hex = mpz_get_str(nullptr, 16, z);

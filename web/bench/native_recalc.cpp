@@ -14,8 +14,8 @@
 #include <vector>
 
 extern "C" char* trelvana_input(std::uint32_t size);
-extern "C" std::uint32_t trelvana_recalculate(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                                              std::uint32_t, std::uint32_t, char mark);
+extern "C" std::uint32_t trelvana_recalculate(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                              std::uint32_t, char mark);
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

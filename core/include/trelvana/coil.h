@@ -20,7 +20,7 @@ inline constexpr double kMu0 = 1.256637061432e-6;         // 4 * kPi * 1e-7, H/m
 inline constexpr double kTwoOverPi = 0.6366197723695659;  // 2 / kPi
 // 1 / (3 * kPi) held with a 64-bit significand (0.1061032953949276426...).
 inline constexpr fp::Real kOneOverThreePi = 0xd.94caf3dc098e5d6p-7L;
-inline constexpr double kEqualCoefficient = 0.6884227;    // K when D == l
+inline constexpr double kEqualCoefficient = 0.6884227;  // K when D == l
 
 // pi * (d/2)^2, as r = d * 0.5 rounded, then r * r * pi in extended
 // precision; the result is not rounded. CircleArea(0.02) == 3.14159265358e-4

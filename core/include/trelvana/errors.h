@@ -36,11 +36,11 @@ private:
     std::string message_;
 };
 
-#define TRELVANA_ERROR_CLASS(Name, Base)                                   \
-    class Name : public Base {                                             \
-    public:                                                                \
-        using Base::Base;                                                  \
-        const char* ClassName() const noexcept override { return #Name; }  \
+#define TRELVANA_ERROR_CLASS(Name, Base)                                  \
+    class Name : public Base {                                            \
+    public:                                                               \
+        using Base::Base;                                                 \
+        const char* ClassName() const noexcept override { return #Name; } \
     }
 
 TRELVANA_ERROR_CLASS(EConvertError, Exception);

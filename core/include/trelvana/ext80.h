@@ -266,8 +266,9 @@ TRELVANA_EXT80_COLD constexpr Ext80 AddSpecial(Ext80 a, Ext80 b, bool signB) noe
     }
     if (IsZero(a) || IsZero(b)) {
         if (IsZero(a) && IsZero(b)) return Ext80::FromBits(signA && signB ? 0x8000 : 0, 0);
-        if (IsZero(a)) return Ext80::FromBits(static_cast<std::uint16_t>((b.SignExponent() & 0x7FFF) | (signB ? 0x8000 : 0)),
-                                              b.Significand());
+        if (IsZero(a))
+            return Ext80::FromBits(static_cast<std::uint16_t>((b.SignExponent() & 0x7FFF) | (signB ? 0x8000 : 0)),
+                                   b.Significand());
         return a;
     }
     return AddFinite(signA, a.BiasedExponent() ? a.BiasedExponent() : 1, a.Significand(), signB,
@@ -372,7 +373,8 @@ TRELVANA_EXT80_HOT constexpr Ext80 DivFinite(bool negative, Unpacked x, Unpacked
     const std::uint64_t extra = twice > y.sig    ? 0xC000000000000000ull
                                 : twice == y.sig ? Ext80::kIntegerBit
                                                  : static_cast<std::uint64_t>(rem != 0);
-    return RoundPack(negative, x.exponent - y.exponent + Ext80::kBias - 1 + static_cast<std::int32_t>(shifted), q, extra);
+    return RoundPack(negative, x.exponent - y.exponent + Ext80::kBias - 1 + static_cast<std::int32_t>(shifted), q,
+                     extra);
 }
 
 TRELVANA_EXT80_COLD constexpr Ext80 DivSpecial(Ext80 a, Ext80 b) noexcept {
@@ -454,7 +456,7 @@ TRELVANA_EXT80_HOT constexpr double ToDouble(Ext80 a) noexcept {
 // The nearest integer, ties to even, of a finite value of magnitude below 2^63.
 constexpr std::int64_t ToInt64(Ext80 a) noexcept {
     if (IsZero(a) || a.BiasedExponent() < Ext80::kBias - 1) return 0;  // below 1/2
-    const int shift = Ext80::kBias + 63 - a.BiasedExponent();  // 1 .. 64
+    const int shift = Ext80::kBias + 63 - a.BiasedExponent();          // 1 .. 64
     std::uint64_t m;
     if (shift >= 64) {
         const std::uint64_t s = a.Significand();  // [1/2, 1)

@@ -3,10 +3,9 @@
 //
 // The calculator computes in the x87 80-bit format (64-bit significand, round
 // to nearest, ties to even), held either in the x87 unit's long double or in
-// the project's software type (ext80.h), chosen when the project is configured and treats invalid operation, division by zero and
-// overflow as faults that end the computation. Hardware traps would arrive as
-// SIGFPE inside Qt or the C library, so the traps stay masked and every checked
-// step looks at its operands and result instead:
+// the project's software type (ext80.h), chosen when the project is configured and treats invalid operation, division
+// by zero and overflow as faults that end the computation. Hardware traps would arrive as SIGFPE inside Qt or the C
+// library, so the traps stay masked and every checked step looks at its operands and result instead:
 //
 //   invalid operation  a NaN made from operands that are not NaN
 //                      (inf - inf, inf * 0, 0 / 0, inf / inf)   -> EInvalidOp
@@ -119,7 +118,7 @@ constexpr Fault FaultOfRounding(R x, double d) noexcept {
 class Ext {
 public:
     template <class T>
-        requires std::convertible_to<T, Real>
+    requires std::convertible_to<T, Real>
     constexpr Ext(T v) noexcept : v_(Real(v)) {}  // NOLINT: implicit on purpose
     constexpr Real Value() const noexcept { return v_; }
 

@@ -13,8 +13,8 @@ inline constexpr unsigned kMxcsr = 0x1F80;       // all six exceptions masked, r
 inline constexpr unsigned kMxcsrFlags = 0x003F;  // the exception flags
 
 struct SseState {
-    bool active = true;        // false for code that does no arithmetic on doubles
-    unsigned mxcsr = kMxcsr;   // the caller's, in the outermost scope
+    bool active = true;       // false for code that does no arithmetic on doubles
+    unsigned mxcsr = kMxcsr;  // the caller's, in the outermost scope
 };
 
 inline constinit thread_local int sseDepth = 0;

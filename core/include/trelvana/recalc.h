@@ -39,7 +39,6 @@ struct CoilTexts {
 //   {"10","","cm","1","cm","uH"}, '.'   -> std::nullopt
 //   {"abc",...}, '.'                    -> EConvertError "'abc' is not a valid floating point value"
 //   {"10","1.5",...}, ','               -> EConvertError "'1.5' is not a valid floating point value"
-std::optional<NumberText> RecalculateTexts(const CoilTexts& texts, char decimalMark,
-                                           const mathlib::ReportSink& report);
+std::optional<NumberText> RecalculateTexts(const CoilTexts& texts, char decimalMark, const mathlib::ReportSink& report);
 
 }  // namespace trelvana

@@ -95,7 +95,8 @@ constexpr std::size_t LongestText(const Unit (&table)[n]) noexcept {
 }
 // A text of one or two bytes as one number: its length, first and last byte.
 constexpr std::uint32_t ShortKey(std::string_view text) noexcept {
-    return static_cast<std::uint32_t>(text.size()) | static_cast<std::uint32_t>(static_cast<unsigned char>(text.front())) << 8 |
+    return static_cast<std::uint32_t>(text.size()) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text.front())) << 8 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(text.back())) << 16;
 }
 template <const auto& table>

@@ -17,8 +17,8 @@ namespace trelvana::fp::detail {
 // The bits established: the rounding mode (RMode, bits 22-23), flush-to-
 // zero (FZ, 24), default NaN (DN, 25) and the trap enables (IOE DZE OFE
 // UFE IXE, bits 8-12; IDE, 15), all cleared. Other bits stay the caller's.
-inline constexpr std::uint64_t kFpcrSettings = (UINT64_C(3) << 22) | (UINT64_C(1) << 24) | (UINT64_C(1) << 25) |
-                                               (UINT64_C(0x1F) << 8) | (UINT64_C(1) << 15);
+inline constexpr std::uint64_t kFpcrSettings =
+    (UINT64_C(3) << 22) | (UINT64_C(1) << 24) | (UINT64_C(1) << 25) | (UINT64_C(0x1F) << 8) | (UINT64_C(1) << 15);
 constexpr std::uint64_t Ours(std::uint64_t caller) noexcept { return caller & ~kFpcrSettings; }
 
 struct ScopeState {
