@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTextEdit>
+#include <QAbstractScrollArea>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -39,8 +39,15 @@ protected:
         answering_ = true;
         QTimer::singleShot(0, box, [this, box] {
             shownAfter = clock.nsecsElapsed();
-            auto* field = box->findChild<QTextEdit*>();
-            shownChars = field && field->isVisible() ? field->toPlainText().size() : box->text().size();
+            // What the box's field holds is what a copy of all of it gives.
+            auto* field = box->findChild<QAbstractScrollArea*>(QStringLiteral("WholeText"));
+            if (field && field->isVisible()) {
+                QMetaObject::invokeMethod(field, "selectAll");
+                QMetaObject::invokeMethod(field, "copy");
+                shownChars = QApplication::clipboard()->text().size();
+            } else {
+                shownChars = box->text().size();
+            }
             answering_ = false;
             box->button(QMessageBox::Ok)->click();
         });

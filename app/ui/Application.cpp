@@ -9,18 +9,23 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMimeData>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTranslator>  // destroyed with the application object
 #include <QtMath>
 #include <QWidget>
 #include <QWindow>
 #include <cxxabi.h>
 #include <memory>
+#include <vector>
 
 #include "DecimalMark.h"
 #include "QtInternals.h"
@@ -158,6 +163,65 @@ QString LongestRun(const QString& text) {
     return text.mid(bestStart, best);
 }
 
+bool EndsBlock(QChar c) {
+    // What QTextDocument itself takes as the end of a block.
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+// A text too long to lay out at once, shown as blocks of about a line each:
+// QPlainTextEdit lays out only the blocks it shows. A copy gives exactly the
+// original characters, without the breaks between the blocks.
+class ChunkedText : public QPlainTextEdit {
+public:
+    ChunkedText(const QString& text, qsizetype lineLength, bool atBlanks, QWidget* parent)
+        : QPlainTextEdit(parent), text_(text) {
+        QString shown;
+        shown.reserve(text.size() + text.size() / qMax<qsizetype>(lineLength, 1) + 1);
+        qsizetype start = 0;
+        starts_.push_back(0);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (EndsBlock(text[i])) {
+                shown.append(QStringView(text).mid(start, i - start)).append(u'\n');
+                start = i + 1;
+                starts_.push_back(start);
+            } else if (i - start >= lineLength) {
+                qsizetype end = i;
+                if (atBlanks)  // after the line's last blank, if it has one
+                    for (qsizetype j = i; j > start; --j)
+                        if (text[j - 1] == u' ') {
+                            end = j;
+                            break;
+                        }
+                shown.append(QStringView(text).mid(start, end - start)).append(u'\n');
+                start = end;
+                starts_.push_back(start);
+            }
+        }
+        shown.append(QStringView(text).mid(start));
+        setPlainText(shown);
+    }
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        const QTextCursor cursor = textCursor();
+        auto* data = new QMimeData;
+        const qsizetype from = Original(cursor.selectionStart()), to = Original(cursor.selectionEnd());
+        data->setText(text_.mid(from, to - from));
+        return data;
+    }
+
+private:
+    qsizetype Original(int position) const {
+        const QTextBlock block = document()->findBlock(position);
+        const int number = block.isValid() ? block.blockNumber() : int(starts_.size()) - 1;
+        return qMin(text_.size(), starts_[size_t(qBound(0, number, int(starts_.size()) - 1))] +
+                                      (position - (block.isValid() ? block.position() : position)));
+    }
+
+    QString text_;
+    std::vector<qsizetype> starts_;  // where each block begins in text_
+};
+
 }  // namespace
 
 // QMessageBox wraps only at blanks and cuts what still does not fit. A text
@@ -185,32 +249,52 @@ void TApplication::ShowWholeText(QMessageBox& box, const QString& text) {
         if (wrapped.width() <= width && wrapped.height() <= maxHeight) return;
     }
 
-    auto* field = new QTextEdit(&box);
-    field->setObjectName(QStringLiteral("WholeText"));
-    field->setReadOnly(true);
-    field->setFont(label->font());
-    field->setFrameShape(QFrame::NoFrame);
-    field->setLineWrapMode(QTextEdit::WidgetWidth);
-    // Breaking anywhere costs each line only its own characters; a text with
-    // such a run would be broken inside it anyway.
-    field->setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field->setPlainText(text);
-    field->viewport()->setAutoFillBackground(false);  // on the box's colour, as the label was
-    const int scrollBar = field->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, field);
-    int height = maxHeight;
+    const int scrollBar = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &box);
     // Every character is at least a pixel wide: a text with more than a pixel
     // per character of the room's lines fills the room without measuring.
     const qsizetype roomLines = qCeil(qreal(maxHeight) / metrics.lineSpacing());
+    const QTextOption::WrapMode wrap = longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    QAbstractScrollArea* field = nullptr;
+    int height = maxHeight;
     if (text.size() <= qsizetype(width) * roomLines) {
+        auto* edit = new QTextEdit(&box);
+        edit->setLineWrapMode(QTextEdit::WidgetWidth);
+        // Breaking anywhere costs each line only its own characters; a text with
+        // such a run would be broken inside it anyway.
+        edit->setWordWrapMode(wrap);
+        edit->setPlainText(text);
         QTextDocument measure;
-        measure.setDefaultFont(field->font());
-        measure.setDefaultTextOption(field->document()->defaultTextOption());
-        measure.setDocumentMargin(field->document()->documentMargin());
+        measure.setDefaultFont(label->font());
+        measure.setDefaultTextOption(edit->document()->defaultTextOption());
+        measure.setDocumentMargin(edit->document()->documentMargin());
         measure.setPlainText(text);
         measure.setTextWidth(width - scrollBar);
-        height = qMin(maxHeight, qCeil(measure.size().height()) + 2 * field->frameWidth());
+        height = qMin(maxHeight, qCeil(measure.size().height()) + 2 * edit->frameWidth());
+        field = edit;
+    } else {
+        // A block a line long: how much of the text's start fits a line, a
+        // character less to be safe against wider characters further on.
+        QTextDocument margins;
+        QTextOption option;
+        option.setWrapMode(wrap);
+        QTextLayout first(text.left(qMin<qsizetype>(text.size(), 4 * width)), label->font());
+        first.setTextOption(option);
+        first.beginLayout();
+        QTextLine line = first.createLine();
+        if (line.isValid()) line.setLineWidth(width - scrollBar - 2 * margins.documentMargin() - 2);
+        first.endLayout();
+        const qsizetype lineLength = qMax(1, (line.isValid() ? line.textLength() : 1) - 1);
+        auto* edit = new ChunkedText(text, lineLength, !longRun, &box);
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        edit->setWordWrapMode(wrap);
+        field = edit;
     }
+    field->setObjectName(QStringLiteral("WholeText"));
+    field->setProperty("readOnly", true);
+    field->setFont(label->font());
+    field->setFrameShape(QFrame::NoFrame);
+    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->viewport()->setAutoFillBackground(false);  // on the box's colour, as the label was
     field->setFixedSize(width, height);
 
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;

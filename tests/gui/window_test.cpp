@@ -844,6 +844,13 @@ private slots:
         QTest::newRow("10,000 digits") << "'" + QString(10000, u'9') + "' is not a valid floating point value"
                                        << true;
         QTest::newRow("many lines") << QStringLiteral("line\n").repeated(300) << true;
+        // Too long to lay out at once: shown in pieces, copied whole.
+        QTest::newRow("300,000 digits") << "'" + QString(300000, u'9') + "x' is not a valid floating point value"
+                                        << true;
+        QTest::newRow("words, a long run, line breaks")
+            << QStringLiteral("word ").repeated(9000) + QString(70001, u'7') + "\r\nnext\n\n" +
+                   QStringLiteral("ab ").repeated(5000) + QString(999, u'8')
+            << true;
         // clang-format on
     }
 
@@ -858,10 +865,15 @@ private slots:
             if (box == nullptr) return;
             frame = box->frameGeometry();
             area = box->screen()->availableGeometry();
-            auto* field = box->findChild<QTextEdit*>();
+            auto* field = box->findChild<QAbstractScrollArea*>(QStringLiteral("WholeText"));
             auto* label = box->findChild<QLabel*>(QLatin1String(qt_internals::kMessageBoxLabel));
             if (field != nullptr && field->isVisible()) {
-                shown = field->toPlainText();
+                // What the user gets: a copy of all of the field.
+                QApplication::clipboard()->clear();
+                QMetaObject::invokeMethod(field, "selectAll");
+                QMetaObject::invokeMethod(field, "copy");
+                shown = QApplication::clipboard()->text();
+                if (!field->property("readOnly").toBool()) problem = "the field can be edited";
                 scrolled = field->verticalScrollBar()->maximum() > 0;
                 if (field->horizontalScrollBar()->maximum() > 0) problem = "the field scrolls sideways";
                 if (!area.contains(field->mapToGlobal(field->rect().bottomRight()))) problem = "field outside";
@@ -883,6 +895,13 @@ private slots:
         });
         Application->ShowErrorBox(trelvana::Exception(message.toStdString()));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QString expected = QString::fromStdString(trelvana::BoxText(message.toStdString()));
+        qsizetype differs = 0;
+        while (differs < qMin(shown.size(), expected.size()) && shown[differs] == expected[differs]) ++differs;
+        QVERIFY2(shown == expected, qPrintable(QStringLiteral("first difference at character %1 of %2 (shown %3)")
+                                                   .arg(differs)
+                                                   .arg(expected.size())
+                                                   .arg(shown.size())));
         QCOMPARE(shown.size(), QString::fromStdString(trelvana::BoxText(message.toStdString())).size());
         QCOMPARE(shown, QString::fromStdString(trelvana::BoxText(message.toStdString())));
         QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("box %1,%2 %3x%4")
