@@ -18,6 +18,10 @@ trap 'rm -rf "$work"' EXIT
 
 # One file per class, a fixed seed each. Units as people type them.
 gen() {  # class file
+  if [ "$1" = edge ]; then  # the build comparison's edge inputs, without its realistic share
+    REALISTIC_SHARE=0 "$(dirname "$0")/../scripts/generate_cases.sh" "$cases" 20261216 > "$2"
+    return
+  fi
   awk -v n="$cases" -v class="$1" 'BEGIN {
     srand(20261216); split("mm cm m", lu, " "); split("nH uH mH H", ru, " ");
     for (i = 0; i < n; i++) {
@@ -38,16 +42,6 @@ gen() {  # class file
         du = lu[1 + int(rand() * 2)]; lun = lu[1 + int(rand() * 2)];
         if (du == "cm") d = d / 10; if (lun == "cm") l = l / 10;
         printf "%s\t%.3g\t%s\t%.3g\t%s\t%s\n", t, d, du, l, lun, r;
-      } else {                       # edge: the mix of scripts/compare_builds.sh without its realistic share
-        k = int(rand() * 8);
-        if (k == 0) { d = rand() * 100; printf "%d\t%.17g\tcm\t%.17g\tcm\t%s\n", 1 + int(rand() * 500), d, d, r }
-        else if (k == 1) { d = 1 + rand() * 99; printf "%d\t%.17g\tcm\t%.17g\tcm\t%s\n", 1 + int(rand() * 500), d, d * (1 + (rand() < 0.5 ? 1e-15 : -1e-15)), r }
-        else if (k == 2) { printf "%.6gE%d\t%.4g\tmm\t%.4g\tmm\t%s\n", 1 + rand() * 9, 38 + int(rand() * 120), 1 + rand() * 50, 1 + rand() * 50, r }
-        else if (k == 3) { printf "%.6gE-%d\t%.4g\tmm\t%.4g\tmm\t%s\n", 1 + rand() * 9, 38 + int(rand() * 120), 1 + rand() * 50, 1 + rand() * 50, r }
-        else if (k == 4) { printf "%d\t%.6g\tm\t%.6gE-%d\tm\t%s\n", 1 + int(rand() * 100), 1 + rand() * 9, 1 + rand() * 9, 1 + int(rand() * 300), r }
-        else if (k == 5) { printf "%s%d\t%s%.5g\tcm\t%s%.5g\tcm\t%s\n", (rand() < 0.5 ? "-" : ""), 1 + int(rand() * 100), (rand() < 0.5 ? "-" : ""), rand() * 30, (rand() < 0.5 ? "-" : ""), rand() * 30, r }
-        else if (k == 6) { printf "%d\t%.6gE%d\tm\t%.6gE%d\tm\t%s\n", 1 + int(rand() * 100), 1 + rand() * 9, int(rand() * 600) - 300, 1 + rand() * 9, int(rand() * 600) - 300, r }
-        else { printf "%.15g\t%.15g\tmm\t%.15g\tmm\t%s\n", rand() * 1e4, rand() * 1e3, rand() * 1e3, r }
       }
     }
   }' > "$2"
