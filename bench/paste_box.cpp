@@ -3,6 +3,10 @@
 // screen, for texts of growing size (digits and a final "x", one line). The
 // baseline, in the same run, is the same paste of a one-character text.
 // Target: at most 100 ms up to 1 MB. Prints one line per size, medians.
+// Beside it, from the same rounds, Qt's floor: the same paste into a bare
+// QLineEdit (the field's font, no length limit, nothing connected) until
+// that field has been painted: no application can bring its box up sooner
+// than its field has taken the text.
 //   paste_box [ROUNDS [SIZE...]]  (the platform from QT_QPA_PLATFORM, offscreen
 //                                  unless set and without DISPLAY)
 #include <QApplication>
@@ -16,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "Application.h"
@@ -58,6 +63,26 @@ private:
     bool answering_ = false;
 };
 
+// Notes when `field` has been painted and the paint has gone out.
+class FieldClock : public QObject {
+public:
+    explicit FieldClock(QWidget* field) : field_(field) { field->installEventFilter(this); }
+    QElapsedTimer clock;
+    qint64 paintedAfter = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == field_ && event->type() == QEvent::Paint && paintedAfter < 0 && clock.isValid())
+            QTimer::singleShot(0, this, [this] {
+                if (paintedAfter < 0) paintedAfter = clock.nsecsElapsed();
+            });
+        return false;
+    }
+
+private:
+    QWidget* field_;
+};
+
 double MedianMs(std::vector<qint64> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2] / 1e6;
@@ -84,6 +109,16 @@ int main(int argc, char** argv) {
         sizes = {1};  // the baseline always
         for (int i = 2; i < argc; ++i) sizes.push_back(std::max(1LL, atoll(argv[i])));
     }
+    // Qt's floor: a bare field in a window of its own, beside the main window.
+    QWidget bareWindow;
+    auto* bare = new QLineEdit(&bareWindow);
+    bare->setMaxLength(std::numeric_limits<int>::max());
+    bare->setFont(Form1->Edit1->font());
+    bare->setGeometry(Form1->Edit1->geometry().translated(-Form1->Edit1->x() + 8, -Form1->Edit1->y() + 8));
+    bareWindow.resize(bare->width() + 16, bare->height() + 16);
+    bareWindow.show();
+    FieldClock bareClock(bare);
+    std::vector<std::vector<qint64>> floors(std::size(sizes));
     std::vector<std::vector<qint64>> times(std::size(sizes));
     std::vector<qsizetype> shown(std::size(sizes));
     // Rounds interleave the sizes, so a slow moment of the machine hits all.
@@ -106,13 +141,47 @@ int main(int argc, char** argv) {
             }
             times[i].push_back(watcher.shownAfter);
             shown[i] = watcher.shownChars;
+
+            bare->clear();
+            bareWindow.activateWindow();
+            bare->setFocus();
+            QApplication::clipboard()->setText(text);  // the box's check copied its own text
+            QApplication::processEvents();
+            bareClock.paintedAfter = -1;
+            QKeyEvent barePaste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+            bareClock.clock.start();
+            QApplication::sendEvent(bare, &barePaste);
+            QElapsedTimer waited;
+            waited.start();
+            while (bareClock.paintedAfter < 0 && waited.elapsed() < 60000)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            if (bareClock.paintedAfter < 0 || bare->text().size() != text.size()) {
+                std::fprintf(stderr,
+                             "paste_box: the bare field did not take and paint %lld characters (%lld taken, painted "
+                             "after %lld ns)\n",
+                             (long long)sizes[i], (long long)bare->text().size(), (long long)bareClock.paintedAfter);
+                return 1;
+            }
+            floors[i].push_back(bareClock.paintedAfter);
+            // Leave nothing of the big text's work to the next measurement.
+            bare->clear();
+            Form1->activateWindow();
+            for (QElapsedTimer settle; !settle.isValid() || settle.elapsed() < 50;) {
+                if (!settle.isValid()) settle.start();
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
         }
     const double base = MedianMs(times[0]);
-    std::printf("%s platform, medians of %d rounds, paste to the error box painted:\n",
-                qPrintable(QGuiApplication::platformName()), rounds);
+    std::printf(
+        "%s platform, medians of %d rounds, paste to the error box painted; Qt's floor: the same paste\n"
+        "into a bare QLineEdit until it is painted:\n",
+        qPrintable(QGuiApplication::platformName()), rounds);
     for (size_t i = 0; i < std::size(sizes); ++i)
-        std::printf("  %8lld characters: %9.1f ms  (%.1f x the one-character paste; box text %lld characters)\n",
-                    (long long)sizes[i], MedianMs(times[i]), MedianMs(times[i]) / base, (long long)shown[i]);
+        std::printf(
+            "  %8lld characters: %9.1f ms  (%.1f x the one-character paste; box text %lld characters);"
+            "  Qt's floor %9.1f ms, box / floor %.2f\n",
+            (long long)sizes[i], MedianMs(times[i]), MedianMs(times[i]) / base, (long long)shown[i],
+            MedianMs(floors[i]), MedianMs(times[i]) / MedianMs(floors[i]));
     delete Form1;
     return 0;
 }
