@@ -3,7 +3,8 @@
 on the screen: the window's client area as the X server has it, each control
 where the design puts it in that area scaled by the factor, the control
 AT-SPI finds at its centre, and the control a click at the centre and near
-the corners of its extents focuses. Exits non-zero on any mismatch.
+the corners of its extents focuses; and the characters of a field inside it,
+each found again at its centre. Exits non-zero on any mismatch.
   a11y_extents.py UI_FILE FACTOR CLIENT_X CLIENT_Y CLIENT_W CLIENT_H"""
 import math
 import os
@@ -137,5 +138,23 @@ for (role, name, design_name), design in zip(CONTROLS, designs):
         if not any(acc.name == name for acc in focused):
             fail(f"a click at {px},{py} inside the extents of {role} {name!r}", f"{name!r} focused",
                  [label(acc) for acc in focused])
+
+# The characters of the turns field (a11y_read.py typed "10" into it): each
+# inside the field, and found again at its centre.
+turns = [acc for acc in nodes(window) if acc.getRoleName() == "text" and acc.name == "Broj navojaka"]
+if turns:
+    field, text = extents(turns[0]), turns[0].queryText()
+    for offset in range(min(text.characterCount, 2)):
+        char = text.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS)
+        inside = (field[0] <= char[0] and char[0] + char[2] <= field[0] + field[2]
+                  and field[1] <= char[1] and char[1] + char[3] <= field[1] + field[3] and char[2] > 0)
+        if not inside:
+            fail(f"character {offset} of the turns field: extents", f"inside the field's {show(field)}", show(char))
+        cx, cy = char[0] + char[2] // 2, char[1] + char[3] // 2
+        at = text.getOffsetAtPoint(cx, cy, pyatspi.DESKTOP_COORDS)
+        if at == offset:
+            print(f"ok: character {offset} of the turns field: {show(char)}")
+        else:
+            fail(f"the offset at {cx},{cy}, the centre of character {offset}'s extents {show(char)}", offset, at)
 
 sys.exit(1 if FAILED else 0)
