@@ -129,20 +129,20 @@ void InstallScreenPixelAccessibility() {
 }
 
 ScreenPixelAccessible::ScreenPixelAccessible(QAccessibleInterface* inner)
-    : inner_(inner), innerId_(QAccessible::uniqueId(inner)) {}
+    : inner_(inner), innerId_(QAccessible::uniqueId(inner)), object_(inner->object()) {}
 
 // By id, not by pointer: when the widget goes, the cache may have deleted the
 // wrapped interface before this one, and a second deletion does nothing.
 ScreenPixelAccessible::~ScreenPixelAccessible() { QAccessible::deleteAccessibleInterface(innerId_); }
 
-const QWidget* ScreenPixelAccessible::Widget() const { return qobject_cast<const QWidget*>(inner_->object()); }
+const QWidget* ScreenPixelAccessible::Widget() const { return qobject_cast<const QWidget*>(object_.data()); }
 
 QAccessibleTextInterface* ScreenPixelAccessible::InnerText() const {
     return static_cast<QAccessibleTextInterface*>(inner_->interface_cast(QAccessible::TextInterface));
 }
 
 bool ScreenPixelAccessible::isValid() const { return inner_->isValid(); }
-QObject* ScreenPixelAccessible::object() const { return inner_->object(); }
+QObject* ScreenPixelAccessible::object() const { return object_; }
 QWindow* ScreenPixelAccessible::window() const { return inner_->window(); }
 
 QList<QPair<QAccessibleInterface*, QAccessible::Relation>> ScreenPixelAccessible::relations(

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 class QWidget;
@@ -93,4 +94,7 @@ private:
 
     QAccessibleInterface* inner_;
     QAccessible::Id innerId_;
+    // The cache asks for the object while it deletes this interface, which
+    // may be after the wrapped one when the cache itself goes at exit.
+    QPointer<QObject> object_;
 };
