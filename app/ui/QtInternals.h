@@ -25,6 +25,10 @@ inline constexpr char kMessageBoxLabel[] = "qt_msgbox_label";
 //    deletion of an id that is gone does nothing.
 //    Window tests accessibleInterfacesAreInScreenPixels and
 //    accessibleInterfacesGoWithTheirWidget (also under the asan-gui build).
+//  - When the cache itself goes at exit, with the window still open, it
+//    deletes the interfaces in the order of its table and asks each for its
+//    object() first, possibly after deleting the one it wraps.
+//    gui.a11y_exit (under asan-gui: a use after free or a leak fails it).
 //  - QAccessibleWidget::rect() and QAccessibleLineEdit::characterRect() are
 //    Qt's global coordinates taken through QWindow::mapToGlobal; Qt's own
 //    childAt compares the children's rect() with the point as given.
