@@ -97,7 +97,7 @@ if len(windows) != 1:
 window = windows[0]
 got = extents(window)
 if near(got, client):
-    print(f"ok: the window: {show(got)}")
+    print(f"ok: the window ({window.getRoleName()}): {show(got)}")
 else:
     fail("the window's extents (the X server's client area)", show(client), show(got))
 
