@@ -21,6 +21,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 stages=(
   "dev|the unit, batch, window and X server tests"
   "asan|the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  "asan-gui|the window's tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   "fuzz|the fuzzers (libFuzzer, ASan, UBSan), $TRELVANA_FUZZ_SECONDS s each"
   "soft-extended|the software 80-bit type on x86-64, the MPFR check included"
   "arm64|arm64, cross-compiled; the core's tests under qemu-aarch64"

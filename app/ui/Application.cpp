@@ -29,6 +29,7 @@
 
 #include "DecimalMark.h"
 #include "QtInternals.h"
+#include "ScreenPixels.h"
 #include "trelvana/numtext.h"
 
 char DecimalMark = '.';
@@ -61,6 +62,8 @@ QString DemangledName(const std::type_info* type) {
 
 TApplication::TApplication(QApplication& qt, const QString& executablePath)
     : title_(TitleFromExecutablePath(executablePath)), exeName_(FileNameFromExecutablePath(executablePath)) {
+    // Before any window exists: Qt keeps the first interface it builds for a widget.
+    InstallScreenPixelAccessibility();
     SetUpLook();
     LoadQtTranslations(QLocale());
     DecimalMark = trelvana::DecimalMarkFromUserLocale();

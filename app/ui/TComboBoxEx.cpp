@@ -1,6 +1,7 @@
 #include "TComboBoxEx.h"
 
 #include "QtInternals.h"
+#include "ScreenPixels.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -65,7 +66,9 @@ QAccessibleInterface* SelectorAccessibleFactory(const QString& className, QObjec
 }  // namespace
 
 TComboBoxEx::TComboBoxEx(QWidget* parent) : QComboBox(parent) {
-    static const bool described = (QAccessible::installFactory(SelectorAccessibleFactory), true);
+    // Its description is wrapped too, in screen pixels: that factory goes first again.
+    static const bool described =
+        (QAccessible::installFactory(SelectorAccessibleFactory), InstallScreenPixelAccessibility(), true);
     (void)described;
     // A text field of its own makes the box editable, as setEditable would,
     // without setEditable building the drop-down list's window and view
