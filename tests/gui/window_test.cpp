@@ -678,6 +678,54 @@ private slots:
         QCOMPARE(boxes.boxes.size(), after == before ? 0 : 1);
     }
 
+    // A paste cut at its line break is one undo step like any other paste:
+    // Ctrl+Z takes back the paste alone, a second Ctrl+Z the typing before it,
+    // and Ctrl+Shift+Z brings both back.
+    void undoTakesBackAPasteCutAtItsLineBreak_data() {
+        QTest::addColumn<int>("field");  // 1 to 3, or 5 for the length selector's text field
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("selectAll");  // paste over everything typed, or at the caret after it
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("pasted");
+        // clang-format off
+        QTest::newRow("LF after typing") << 1 << "12" << false << "3\n" << "123";
+        QTest::newRow("CR LF over all") << 2 << "12" << true << "4.5\r\n6" << "4.5";
+        QTest::newRow("CR alone") << 3 << "7" << false << "8\r9" << "78";
+        QTest::newRow("selector") << 5 << "c" << true << "mm\n" << "mm";
+        // clang-format on
+    }
+
+    void undoTakesBackAPasteCutAtItsLineBreak() {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, pasted);
+        QLineEdit* const fields[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, nullptr, Form1->ComboBoxEx2->lineEdit()};
+        QLineEdit* edit = fields[field - 1];
+        edit->setText(QString());  // an empty field with no history to undo
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(3, edit->height() / 2));
+        Type(typed);
+        QCOMPARE(edit->text(), typed);
+        if (selectAll) Press(Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(clipboard);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), pasted);
+        const auto expect = [&](const char* step, const QString& want) {
+            QVERIFY2(edit->text() == want,
+                     qPrintable(
+                         QStringLiteral("after %1: '%2', expected '%3'").arg(QLatin1String(step), edit->text(), want)));
+        };
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        expect("the first Ctrl+Z", typed);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        expect("the second Ctrl+Z", QString());
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        expect("the first Ctrl+Shift+Z", typed);
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        expect("the second Ctrl+Shift+Z", pasted);
+    }
+
     void firstLineStopsAtTheFirstBreak_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("first");
