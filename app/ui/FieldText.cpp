@@ -59,7 +59,11 @@ public:
     State validate(QString& text, int& caret) const override {
         if (FirstLine(text).size() == text.size()) return Acceptable;
         const qsizetype tail = text.size() - caret;
-        if (caret < 0 || tail < 0 || tail > before_.size() || !before_.endsWith(QStringView(text).mid(caret))) {
+        // A text set by the program (or through a screen reader) has no undo
+        // history to keep (setText clears it), and QLineEdit would keep a
+        // refused one as it is: keep its first line instead.
+        if (!field_.isUndoAvailable() || caret < 0 || tail < 0 || tail > before_.size() ||
+            !before_.endsWith(QStringView(text).mid(caret))) {
             text = FirstLine(text);  // not an insertion at the caret: keep the first line of all
             caret = static_cast<int>(text.size());
             return Acceptable;

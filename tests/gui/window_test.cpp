@@ -678,6 +678,32 @@ private slots:
         QCOMPARE(boxes.boxes.size(), after == before ? 0 : 1);
     }
 
+    // Text set by the program, or by a screen reader through setText, keeps
+    // its first line too: QLineEdit keeps a refused text that it did not take
+    // in by an edit.
+    void textSetWithALineBreakKeepsTheFirstLine_data() {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("LF at the end") << "12\n" << "12";
+        QTest::newRow("CR LF inside") << "3\r\n4" << "3";
+        QTest::newRow("a line break first") << "\n5" << "";
+    }
+
+    void textSetWithALineBreakKeepsTheFirstLine() {
+        QFETCH(QString, set);
+        QFETCH(QString, kept);
+        BoxWatcher boxes;
+        Form1->Edit1->setText("x");  // every recalculation shows a box
+        boxes.Clear();
+        Form1->Edit2->setText(set);
+        QCOMPARE(Form1->Edit2->text(), kept);
+        QApplication::processEvents();  // nothing held back for later either
+        QCOMPARE(Form1->Edit2->text(), kept);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY2(!boxes.boxes[0].text.contains(u'\n') && !boxes.boxes[0].text.contains(u'\r'),
+                 qPrintable(boxes.boxes[0].text));
+    }
+
     // A paste cut at its line break is one undo step like any other paste:
     // Ctrl+Z takes back the paste alone, a second Ctrl+Z the typing before it,
     // and Ctrl+Shift+Z brings both back.
