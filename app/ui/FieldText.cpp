@@ -1,9 +1,11 @@
 #include "FieldText.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QValidator>
+#include <optional>
 #include <utility>
 
 QString FirstLine(const QString& text) {
@@ -30,16 +32,38 @@ namespace {
 // spreadsheet comes with one: of an inserted text only its first line stays.
 // The validator sees the whole new text with the caret after the insertion;
 // what was inserted is found against the text as it stood before.
+// A text that the validator changes makes QLineEdit forget its whole undo
+// history, so an insertion with a line break is refused instead (QLineEdit
+// takes it back and keeps its history) and its first line inserted anew,
+// as an edit of its own, once QLineEdit has finished with the event.
 class FirstLineOnly : public QValidator {
 public:
-    explicit FirstLineOnly(QLineEdit& field) : QValidator(&field), before_(field.text()) {
+    explicit FirstLineOnly(QLineEdit& field) : QValidator(&field), field_(field), before_(field.text()) {
         connect(&field, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+    }
+
+    // Makes the insertion a refused one stands for. Called after each event
+    // that can insert text; a way in that no event shows (a call of paste())
+    // is served from the event loop.
+    void InsertPending() {
+        if (!pending_) return;
+        const Pending p = *pending_;
+        pending_.reset();
+        if (field_.text() != p.base) return;  // the text has changed since: the place is gone
+        // The undo steps are those of the same insertion without a line break.
+        if (p.replaced > 0) field_.setSelection(p.start, p.replaced);
+        else field_.setCursorPosition(p.start);
+        field_.insert(p.text);
     }
 
     State validate(QString& text, int& caret) const override {
         if (FirstLine(text).size() == text.size()) return Acceptable;
         const qsizetype tail = text.size() - caret;
-        if (caret < 0 || tail < 0 || tail > before_.size() || !before_.endsWith(QStringView(text).mid(caret))) {
+        // A text set by the program (or through a screen reader) has no undo
+        // history to keep (setText clears it), and QLineEdit would keep a
+        // refused one as it is: keep its first line instead.
+        if (!field_.isUndoAvailable() || caret < 0 || tail < 0 || tail > before_.size() ||
+            !before_.endsWith(QStringView(text).mid(caret))) {
             text = FirstLine(text);  // not an insertion at the caret: keep the first line of all
             caret = static_cast<int>(text.size());
             return Acceptable;
@@ -54,13 +78,54 @@ public:
         // Nothing left to insert: refused, the field undoes the paste and
         // reports no change.
         if (kept == before_) return Invalid;
-        text = kept;
-        caret = static_cast<int>(start + inserted.size());
-        return Acceptable;
+        pending_ = Pending{before_, static_cast<int>(start), static_cast<int>(before_.size() - tail - start), inserted};
+        auto* self = const_cast<FirstLineOnly*>(this);
+        QMetaObject::invokeMethod(
+            self, [self] { self->InsertPending(); }, Qt::QueuedConnection);
+        return Invalid;
     }
 
 private:
+    struct Pending {
+        QString base;  // the text the insertion was made into
+        int start;
+        int replaced;  // characters of base it replaced
+        QString text;  // what stays of it
+    };
+
+    QLineEdit& field_;
     QString before_;
+    mutable std::optional<Pending> pending_;
+};
+
+// Lets the field (or the selector that passes its keys on to it) handle an
+// event that may insert text, then makes the insertion the validator held
+// back. Other events pass untouched.
+class InsertsAfterEvent : public QObject {
+public:
+    InsertsAfterEvent(FirstLineOnly& validator, QObject* parent) : QObject(parent), validator_(validator) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::Drop:
+            case QEvent::ContextMenu:
+            case QEvent::InputMethod:
+                break;
+            default:
+                return false;
+        }
+        // Handled here, so not again by the receiver; an event it does not
+        // take still goes on to the parent, as the accepted flag says.
+        if (!watched->event(event)) event->ignore();
+        validator_.InsertPending();
+        return true;
+    }
+
+private:
+    FirstLineOnly& validator_;
 };
 
 // QLineEdit takes ".", "," and "-" as word breaks: a double-click would select
@@ -87,6 +152,10 @@ protected:
 }  // namespace
 
 void KeepNumbersWhole(QLineEdit& field) {
-    field.setValidator(new FirstLineOnly(field));
+    auto* validator = new FirstLineOnly(field);
+    field.setValidator(validator);
+    field.installEventFilter(new InsertsAfterEvent(*validator, &field));
+    if (auto* selector = qobject_cast<QComboBox*>(field.parentWidget()))
+        selector->installEventFilter(new InsertsAfterEvent(*validator, &field));
     field.installEventFilter(new WholeRunOnDoubleClick(&field));
 }

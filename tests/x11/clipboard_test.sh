@@ -3,8 +3,9 @@
 # person uses them: a double-click selects the whole number in a field (the
 # result in every unit, an input with a decimal mark) and Ctrl+C copies it
 # whole; a pasted text with line breaks (clipboard and middle button) keeps
-# what stands before the first one; the wheel and the arrow keys step each
-# unit selector from its start-up entry in both directions.
+# what stands before the first one, and Ctrl+Z takes such a paste back; the
+# wheel and the arrow keys step each unit selector from its start-up entry in
+# both directions.
 #   clipboard_test.sh TRELVANA_EXECUTABLE
 set -euo pipefail
 exe=$1
@@ -137,6 +138,14 @@ put primary '3\n4\n'
 xdotool mousemove --window "$win" $(point Edit2 5) click 2; sleep 0.3
 no_error_box "a middle-button paste of '3\\n4\\n'"
 expect "diameter after a middle-button paste of '3\\n4\\n'" "$(text_of Edit2)" 3
+# Cut at its line break, a paste is still one step for Ctrl+Z.
+retype Edit3 7
+put primary '8\r9'
+xdotool mousemove --window "$win" $(point Edit3 30) click 2; sleep 0.3
+no_error_box "a middle-button paste of '8\\r9'"
+expect "length after typing 7 and a middle-button paste of '8\\r9'" "$(text_of Edit3)" 78
+xdotool key End ctrl+z; sleep 0.3
+expect "length after Ctrl+Z" "$(text_of Edit3)" 7
 quit
 
 [ "$failed" = 0 ] || { echo "the program's output:"; show_log "$work/trelvana.log"; }
