@@ -14,6 +14,8 @@ import time
 
 import pyatspi
 
+from atspi_tree import find_app, nodes
+
 ui_file, factor = sys.argv[1], float(sys.argv[2])
 client = tuple(int(v) for v in sys.argv[3:7])
 here = os.path.dirname(os.path.abspath(__file__))
@@ -34,26 +36,6 @@ CONTROLS = [("text", "Broj navojaka", "Edit1"),
 def fail(what, want, got):
     print(f"FAIL: {what}: want {want}, got {got}")
     FAILED.append(what)
-
-
-def find_app(name, timeout=20):
-    end = time.time() + timeout
-    while time.time() < end:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name:
-                return app
-        time.sleep(0.1)
-    return None
-
-
-def nodes(acc):
-    yield acc
-    for i in range(acc.childCount):
-        child = acc.getChildAtIndex(i)
-        if child is not None:
-            yield from nodes(child)
 
 
 def extents(acc):

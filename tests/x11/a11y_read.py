@@ -7,6 +7,8 @@ import time
 
 import pyatspi
 
+from atspi_tree import find_app, nodes
+
 FAILED = []
 
 
@@ -16,26 +18,6 @@ def check(what, got, want):
     else:
         print(f"FAIL: {what}: got {got!r}, want {want!r}")
         FAILED.append(what)
-
-
-def find_app(name, timeout=20):
-    end = time.time() + timeout
-    while time.time() < end:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name:
-                return app
-        time.sleep(0.1)
-    return None
-
-
-def nodes(acc):
-    yield acc
-    for i in range(acc.childCount):
-        child = acc.getChildAtIndex(i)
-        if child is not None:
-            yield from nodes(child)
 
 
 def text_of(acc):
