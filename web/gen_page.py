@@ -13,7 +13,9 @@ page. Nothing is fetched when the page opens.
 """
 import argparse
 import base64
+import hashlib
 import html
+import json
 import io
 import logging
 import os
@@ -28,6 +30,12 @@ from fontTools.ttLib import TTFont
 # What a typed text may hold besides the design's own characters (printable
 # ASCII and Latin-1: "µH" typed into a selector shows in its face).
 TYPED = set(range(0x20, 0x7F)) | set(range(0xA0, 0x100))
+
+# A list entry's height in CSS px: the design's, and where the pointer is a
+# finger (a target of 24 px on a 360 px phone, where the design is scaled by
+# about 1.27).
+ENTRY = 16
+TOUCH = 19
 
 # Qt's default palette, for the colour roles the style sheet names.
 PALETTE = {'mid': '#b8b8b8'}
@@ -168,12 +176,59 @@ def px(n):
     return f'{n}px'
 
 
+def write_app(args, page, window_title):
+    """The web app beside the page: its manifest, icons and service worker."""
+    with open(args.app_icon, 'rb') as f:
+        svg = f.read()
+    with open(args.icon, 'rb') as f:
+        png = f.read()
+    width, height = int.from_bytes(png[16:20], 'big'), int.from_bytes(png[20:24], 'big')
+    files = {'icon.svg': svg, f'icon-{width}.png': png}
+    manifest = {
+        'name': window_title, 'short_name': args.title, 'lang': 'sr-Latn',
+        'start_url': './', 'scope': './', 'display': 'standalone', 'background_color': '#efefef',
+        'icons': [{'src': 'icon.svg', 'sizes': 'any', 'type': 'image/svg+xml'},
+                  {'src': f'icon-{width}.png', 'sizes': f'{width}x{height}', 'type': 'image/png'}],
+    }
+    files['manifest.webmanifest'] = json.dumps(manifest, ensure_ascii=False, indent=1).encode()
+    kept = ['./'] + list(files)
+    version = hashlib.sha256(page.encode() + b''.join(files.values())).hexdigest()[:16]
+    files['sw.js'] = f'''// Keeps the page for use with no network: the network first, and what it
+// answers kept; offline the kept answer. A new page replaces the cache.
+const CACHE = 'trelvana-{version}';
+self.addEventListener('install', (e) => {{
+  e.waitUntil(caches.open(CACHE).then((c) => c.addAll({json.dumps(kept)})).then(() => self.skipWaiting()));
+}});
+self.addEventListener('activate', (e) => {{
+  e.waitUntil(caches.keys()
+    .then((keys) => Promise.all(keys.filter((k) => k !== CACHE).map((k) => caches.delete(k))))
+    .then(() => self.clients.claim()));
+}});
+self.addEventListener('fetch', (e) => {{
+  const url = new URL(e.request.url);
+  if (e.request.method !== 'GET' || url.origin !== location.origin) return;
+  e.respondWith(fetch(e.request).then((answer) => {{
+    if (answer.ok) {{
+      const copy = answer.clone();
+      e.waitUntil(caches.open(CACHE).then((c) => c.put(e.request, copy)));
+    }}
+    return answer;
+  }}).catch(() => caches.match(e.request, {{ ignoreSearch: true }})
+    .then((kept) => kept || (e.request.mode === 'navigate' ? caches.match('./') : Response.error()))));
+}});
+'''.encode()
+    for name, data in files.items():
+        with open(os.path.join(args.out_dir, name), 'wb') as f:
+            f.write(data)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--ui', required=True)
     ap.add_argument('--engine', required=True)
     ap.add_argument('--controller', required=True)
     ap.add_argument('--icon', required=True)
+    ap.add_argument('--app-icon', required=True, help='the icon as SVG, for the web app manifest')
     ap.add_argument('--title', required=True)
     ap.add_argument('--out-dir', required=True)
     args = ap.parse_args()
@@ -217,8 +272,19 @@ def main():
     def first_stop(c):
         return min([order.get(d.name, len(order)) for d in all_controls(c)])
 
+    # The title: the topmost label on the form, drawn larger than the form's
+    # text. A heading, and first in reading order.
+    form_size = parse_font(style_of(top, rules).get('font', '0px "x"'))[1]
+    labels = [c for c in top.children if c.base == 'QLabel' and 'font' in style_of(c, rules)]
+    labels = [c for c in labels if parse_font(style_of(c, rules)['font'])[1] > form_size]
+    title_label = min(labels, key=lambda c: c.geometry[1]) if labels else None
+
+    def reading_order(c):
+        return (c is not title_label, first_stop(c))
+
     def render(c, out):
         st = style_of(c, rules)
+        heading = c is title_label
         colour = f'color:{css_value(st["color"])};' if 'color' in st else ''
         attrs = f'id="{c.name}" data-ui-class="{c.cls}"'
         name = prop(c.widget, 'accessibleName')
@@ -228,7 +294,8 @@ def main():
             wrap = prop(c.widget, 'wordWrap')
             cls = 'label' + (' wrap' if wrap else '') + (' top' if 'AlignTop' in align else '')
             css.append(f'#{c.name}{{{box(c)}{font_rule(st, [text], False)}{colour}}}')
-            out.append(f'<div {attrs} class="{cls}">{html.escape(text)}</div>')
+            tag = 'h1' if heading else 'div'
+            out.append(f'<{tag} {attrs} class="{cls}">{html.escape(text)}</{tag}>')
         elif c.base == 'QGroupBox':
             title = prop(c.widget, 'title') or ''
             tst = style_of(c, rules, 'title')
@@ -248,18 +315,20 @@ def main():
         elif c.base == 'QLineEdit':
             text = prop(c.widget, 'text') or ''
             css.append(f'#{c.name}{{{box(c)}{font_rule(st, [text], True)}{colour}}}')
-            out.append(f'<input {attrs} class="edit" type="text" value="{html.escape(text)}"'
+            out.append(f'<input {attrs} class="edit" type="text" inputmode="decimal" value="{html.escape(text)}"'
                        f' aria-label="{html.escape(name or "")}" autocomplete="off" spellcheck="false">')
         elif c.base == 'QComboBox':
             items = [i.find("property[@name='text']/string").text for i in c.widget.findall('item')]
             text = prop(c.widget, 'currentText') or ''
             css.append(f'#{c.name}{{{box(c)}}}#{c.name}>input,#{c.name}>ul{{{font_rule(st, items + [text], True)}{colour}}}')
-            css.append(f'#{c.name}>ul{{height:{16 * min(len(items), prop(c.widget, "maxVisibleItems") or 10) + 2}px}}')
+            shown = min(len(items), prop(c.widget, "maxVisibleItems") or 10)
+            css.append(f'#{c.name}{{anchor-name:--{c.name}}}#{c.name}>ul{{position-anchor:--{c.name};'
+                       f'height:{ENTRY * shown + 2}px;--touch-height:{TOUCH * shown + 2}px}}')
             lid = f'{c.name}-list'
             out.append(f'<div {attrs} class="combo"><input type="text" id="{c.name}-text" value="{html.escape(text)}"'
                        f' role="combobox" aria-label="{html.escape(name or "")}" aria-expanded="false"'
                        f' aria-controls="{lid}" aria-autocomplete="none" autocomplete="off" spellcheck="false">'
-                       f'<span class="drop" aria-hidden="true"></span><ul id="{lid}" role="listbox"'
+                       f'<span class="drop" aria-hidden="true"></span><ul id="{lid}" role="listbox" popover="manual"'
                        f' aria-label="{html.escape(name or "")}" hidden>')
             for i, item in enumerate(items):
                 out.append(f'<li role="option" id="{c.name}-{i}">{html.escape(item)}</li>')
@@ -268,7 +337,7 @@ def main():
             fail(f'{c.name}: no page control for {c.cls}')
 
     body = []
-    for c in sorted(top.children, key=first_stop):
+    for c in sorted(top.children, key=reading_order):
         render(c, body)
 
     fst = style_of(top, rules)
@@ -301,10 +370,10 @@ def main():
               ' embedded unaltered; their licences are in FONTS-LICENSE.txt beside this page.')
     page = f'''<!DOCTYPE html>
 <!-- {notice} -->
-<html lang="sh" data-title="{html.escape(args.title)}">
+<html lang="sr-Latn" data-title="{html.escape(args.title)}">
 <head>
 <meta charset="utf-8">
-<meta name="viewport" content="width=device-width">
+<meta name="viewport" content="width={w}">
 <title>{html.escape(window_title)}</title>
 <link rel="icon" href="data:image/png;base64,{icon}">
 <style>
@@ -319,34 +388,57 @@ html,body{{margin:0;background:ButtonFace}}
 .frame{{left:0;right:0;bottom:0}}
 .title{{top:0;background:ButtonFace;white-space:nowrap;line-height:1}}
 .edit,.combo>input{{border:1px solid #a0a0a0;border-radius:2px;background:Field;padding:0 2px}}
-.edit:focus,.combo>input:focus{{outline:1px solid Highlight;outline-offset:-1px;border-color:Highlight}}
+.edit:focus,.combo>input:focus{{outline:2px solid Highlight;outline-offset:-2px;border-color:Highlight}}
 .combo>input{{position:absolute;left:0;top:0;width:100%;height:100%;padding-right:16px}}
 .drop{{position:absolute;right:1px;top:1px;bottom:1px;width:15px;cursor:default}}
 .drop::after{{content:"";position:absolute;left:4px;top:7px;border:4px solid transparent;border-top:4px solid #404040}}
-.combo>ul{{position:absolute;left:0;top:100%;width:100%;margin:0;padding:1px 0;list-style:none;background:Field;border:1px solid #606060;z-index:2;overflow-y:auto}}
+.combo>ul{{position:fixed;inset:auto;top:anchor(bottom);left:anchor(left);width:anchor-size(width);position-try-fallbacks:flip-block;margin:0;padding:1px 0;list-style:none;color:inherit;background:Field;border:1px solid #606060;overflow-y:auto}}
 .combo>ul[hidden]{{display:none}}
-.combo li{{height:16px;line-height:16px;padding:0 2px;white-space:nowrap;cursor:default}}
+.combo li{{height:{ENTRY}px;line-height:{ENTRY}px;padding:0 2px;white-space:nowrap;cursor:default}}
 .combo li[aria-selected=true]{{background:Highlight;color:HighlightText}}
 {chr(10).join(css)}
+.live{{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}}
+@media (pointer:coarse){{
+.drop{{top:0;bottom:0;width:{TOUCH}px}}
+.combo>input{{padding-right:{TOUCH + 1}px}}
+.combo li{{height:{TOUCH}px;line-height:{TOUCH}px}}
+#TForm1 .combo>ul{{height:var(--touch-height)}}
+dialog.box button{{min-height:{TOUCH + 5}px}}
+}}
 dialog.box{{padding:0;border:1px solid #606060;background:ButtonFace;{form_font}min-width:180px;max-width:480px}}
 dialog.box::backdrop{{background:transparent}}
 dialog.box .caption{{padding:4px 8px;background:#dcdcdc;font-weight:bold}}
 dialog.box .body{{display:flex;gap:12px;align-items:center;padding:14px 16px 8px}}
 dialog.box .text{{white-space:pre-wrap;overflow-wrap:anywhere;max-height:50vh;overflow-y:auto}}
+dialog.box .block{{content-visibility:auto;contain-intrinsic-size:auto 30em}}
 dialog.box .buttons{{text-align:center;padding:4px 0 12px}}
 dialog.box button{{min-width:72px;font:inherit}}
+dialog.box button:focus-visible{{outline:2px solid Highlight;outline-offset:1px}}
 </style>
 </head>
 <body>
 <div id="{top.name}" data-ui-class="{top.cls}">
 {chr(10).join(body)}
 </div>
+<div class="live" id="live" role="status" aria-live="polite" aria-atomic="true"></div>
 <dialog class="box" id="box" aria-labelledby="box-caption" aria-describedby="box-text">
 <form method="dialog"><div class="caption" id="box-caption"></div>
-<div class="body"><svg width="32" height="32" viewBox="0 0 32 32" role="img" aria-label="Error"><circle cx="16" cy="16" r="15" fill="#d00000"/><path d="M10 10L22 22M22 10L10 22" stroke="#fff" stroke-width="4"/></svg>
+<div class="body"><svg width="32" height="32" viewBox="0 0 32 32" role="img" aria-label="Greška"><circle cx="16" cy="16" r="15" fill="#d00000"/><path d="M10 10L22 22M22 10L10 22" stroke="#fff" stroke-width="4"/></svg>
 <div class="text" id="box-text"></div></div>
 <div class="buttons"><button value="ok" autofocus>OK</button></div></form>
 </dialog>
+<script>
+// Served over http(s) the page can be installed and opens with no network
+// (manifest.webmanifest, sw.js beside it); from file:// nothing beside the
+// page is asked for.
+if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {{
+  const manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = 'manifest.webmanifest';
+  document.head.append(manifest);
+  addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {{}}));
+}}
+</script>
 <script>
 {engine}
 </script>
@@ -359,6 +451,7 @@ dialog.box button{{min-width:72px;font:inherit}}
     os.makedirs(args.out_dir, exist_ok=True)
     with open(os.path.join(args.out_dir, 'index.html'), 'w', encoding='utf-8') as f:
         f.write(page)
+    write_app(args, page, window_title)
     licences = [notice, '']
     for pkg in ('fonts-liberation', 'fonts-dejavu-core'):
         path = f'/usr/share/doc/{pkg}/copyright'

@@ -16,6 +16,7 @@
   ];
   const field = (name) => $(name).tagName === 'INPUT' ? $(name) : $(name + '-text');
   const result = $('Edit4');
+  const live = $('live');
 
   let calc = null;
   let mark = '.';
@@ -45,20 +46,65 @@
   let waiting = 0;  // presentations queued behind a box
   let returnTo = null;  // the control that had the focus when the first box opened
 
+  // A long text goes into the box in blocks of a few screenfuls; a block out
+  // of sight is neither laid out nor painted (content-visibility), so a
+  // pasted megabyte costs about what a screenful costs. A copy from the box
+  // gives the original characters, without breaks between the blocks.
+  const BLOCK = 4096;
+  const boxText = $('box-text');
+  let boxWhole = '';
+  function setBoxText(text) {
+    boxWhole = text;
+    if (text.length <= BLOCK) { boxText.textContent = text; return; }
+    const blocks = document.createDocumentFragment();
+    for (let at = 0; at < text.length; at += BLOCK) {
+      const block = document.createElement('div');
+      block.className = 'block';
+      block.dataset.at = at;
+      block.textContent = text.slice(at, at + BLOCK);
+      blocks.append(block);
+    }
+    boxText.replaceChildren(blocks);
+  }
+  function boxOffset(node, offset) {
+    if (node === boxText) return offset < boxText.children.length ? Number(boxText.children[offset].dataset.at) : boxWhole.length;
+    const block = (node.nodeType === Node.TEXT_NODE ? node.parentNode : node).closest('.block');
+    if (!block || !boxText.contains(block)) return node.compareDocumentPosition(boxText) & Node.DOCUMENT_POSITION_FOLLOWING ? 0 : boxWhole.length;
+    return Number(block.dataset.at) + (node.nodeType === Node.TEXT_NODE ? offset : (offset ? block.textContent.length : 0));
+  }
+  box.addEventListener('copy', (e) => {
+    const selection = getSelection();
+    if (boxText.firstElementChild === null || selection.rangeCount === 0) return;
+    const range = selection.getRangeAt(0);
+    if (!range.intersectsNode(boxText)) return;
+    e.preventDefault();
+    e.clipboardData.setData('text/plain', boxWhole.slice(boxOffset(range.startContainer, range.startOffset),
+                                                         boxOffset(range.endContainer, range.endOffset)));
+  });
+
   function showBox(caption, text) {
     return new Promise((resolve) => {
       $('box-caption').textContent = caption;
-      $('box-text').textContent = text;
+      setBoxText(text);
       box.addEventListener('close', () => resolve(), { once: true });
       box.showModal();
     });
+  }
+
+  // The result field, and the same words for a screen reader (a polite live
+  // region: read once the user pauses), as the window's field is read.
+  function writeResult(bytes) {
+    const text = decoder.decode(bytes);
+    if (text === result.value) return;
+    result.value = text;
+    live.textContent = result.getAttribute('aria-label') + ' ' + text;
   }
 
   function present(outcome) {
     // While a box is open nothing else is shown or written: a recalculation
     // from the address or a change of language waits behind it.
     if (!boxOpen && outcome.reports.length === 0 && outcome.kind !== 'error') {
-      if (outcome.kind === 'result') result.value = decoder.decode(outcome.text);
+      if (outcome.kind === 'result') writeResult(outcome.text);
       performance.clearMarks('trelvana-written');
       performance.mark('trelvana-written');
       return;
@@ -70,7 +116,7 @@
       // Both boxes are captioned with the program's name (the desktop's
       // title and its executable's file name are the same word).
       for (const report of outcome.reports) await showBox(title, decoder.decode(report));
-      if (outcome.kind === 'result') result.value = decoder.decode(outcome.text);
+      if (outcome.kind === 'result') writeResult(outcome.text);
       if (outcome.kind === 'error') await showBox(title, decoder.decode(outcome.text));
       if (--waiting > 0) return;
       boxOpen = false;
@@ -108,9 +154,17 @@
     return any;
   }
 
+  // Longer links are cut or refused by servers, browsers and chat programs:
+  // a coil that needs more keeps no fragment at all, so no link to it ever
+  // describes another coil.
+  const MAX_ADDRESS = 8000;
+
   function writeFragment() {
     const hash = '#' + INPUTS.map(([key, name]) => key + '=' + encodeURIComponent(field(name).value)).join('&');
-    if (hash !== location.hash) history.replaceState(history.state, '', hash);
+    const bare = location.href.length - location.hash.length;
+    if (bare + hash.length > MAX_ADDRESS) {
+      if (location.hash) history.replaceState(history.state, '', location.pathname + location.search);
+    } else if (hash !== location.hash) history.replaceState(history.state, '', hash);
   }
 
   function changed() {
@@ -134,11 +188,13 @@
     }
     function open() {
       list.hidden = false;
+      list.showPopover();  // the top layer: above everything, never clipped
       input.setAttribute('aria-expanded', 'true');
       const typed = options.findIndex((o) => o.textContent === input.value);
       highlight(typed >= 0 ? typed : Math.max(index, 0));
     }
     function close() {
+      if (!list.hidden) list.hidePopover();
       list.hidden = true;
       input.setAttribute('aria-expanded', 'false');
       highlight(-1);

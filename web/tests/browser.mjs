@@ -1,7 +1,7 @@
 // Debian's Chromium, headless and offline, driven by puppeteer-core (no
 // browser of its own), and a static server on 127.0.0.1 for the page.
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, normalize } from 'node:path';
 // Installed by `scripts/install-deps.sh web` (npm ci from the lock file).
@@ -16,8 +16,13 @@ export const fileUrl = 'file://' + pageFile;
 export const CHROMIUM_FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run'];
 
-export async function launch(extra = []) {
+// prefs: the profile's settings, e.g. { webkit: { webprefs: { minimum_font_size: 16 } } }.
+export async function launch(extra = [], prefs = null) {
   const profile = mkdtempSync(join(tmpdir(), 'trelvana-chromium-'));
+  if (prefs) {
+    mkdirSync(join(profile, 'Default'));
+    writeFileSync(join(profile, 'Default', 'Preferences'), JSON.stringify(prefs));
+  }
   const browser = await puppeteer.launch({
     executablePath: process.env.TRELVANA_CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -29,6 +34,9 @@ export async function launch(extra = []) {
   return browser;
 }
 
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml', '.png': 'image/png' };
+
 // Serves the site folder; `requests` lists every path asked for.
 export async function serve(dir = site) {
   const requests = [];
@@ -39,7 +47,8 @@ export async function serve(dir = site) {
     try {
       if (!file.startsWith(dir)) throw new Error('outside');
       const body = readFileSync(file);
-      res.writeHead(200, { 'content-type': file.endsWith('.html') ? 'text/html; charset=utf-8' : 'text/plain' });
+      const type = TYPES[file.slice(file.lastIndexOf('.'))] || 'text/plain';
+      res.writeHead(200, { 'content-type': type });
       res.end(body);
     } catch (e) {
       res.writeHead(404);

@@ -136,7 +136,7 @@ test('every input named for screen readers as the design names it (accessibility
   assert.ok(expected.textbox.every(Boolean) && expected.combobox.every(Boolean), 'every input has a name in the design');
 });
 
-test('at most 150 KB gzipped, and not one request beyond the page itself', async () => {
+test('at most 150 KB gzipped, and no request beyond the page and, served, its app files', async () => {
   const gz = gzipSync(readFileSync(pageFile), { level: 9 }).length;
   console.log(`# index.html: ${readFileSync(pageFile).length} bytes, ${gz} gzipped`);
   assert.ok(gz <= 150 * 1024, `${gz} bytes gzipped`);
@@ -145,7 +145,10 @@ test('at most 150 KB gzipped, and not one request beyond the page itself', async
     const served = await open(browser, server.url);
     await served.click('#Edit1'); await served.keyboard.type('10');
     await served.close();
-    assert.deepEqual(server.requests, ['/'], 'requests the server saw');
+    // Served, the page asks for its manifest and worker, and the worker keeps the site's files.
+    const app = ['/', '/manifest.webmanifest', '/sw.js', '/icon.svg', '/icon-32.png'];
+    assert.deepEqual(server.requests.filter((r) => !app.includes(r)), [], 'requests the server saw');
+    assert.equal(server.requests[0], '/');
     const fromDisk = await open(browser, fileUrl);
     const other = fromDisk.trelvanaRequests.filter((u) => u !== fileUrl && !u.startsWith('data:'));
     await fromDisk.close();

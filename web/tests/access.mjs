@@ -1,0 +1,231 @@
+// The page in everyone's hands: every list entry at any zoom and on a phone,
+// touch, a screen reader's view, forced colours, a large minimum font, a
+// very long text in the box and the address, installed and offline.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launch, serve, open, fileUrl, value, box, closeBox } from './browser.mjs';
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+const PHONE = { width: 360, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+// A window of 800 x 600 device pixels at the browser's zoom 1, 2 and 3.
+const ZOOMS = [1, 2, 3].map((z) => ({ width: Math.floor(800 / z), height: Math.floor(600 / z), deviceScaleFactor: z }));
+const SELECTORS = ['ComboBoxEx1', 'ComboBoxEx2', 'ComboBoxEx3'];
+
+const entries = (page, name) => page.$$eval(`#${name} li`, (lis) => lis.map((li) => li.textContent));
+
+// Where an element is covered or cut: its corners and centre (1 px inside)
+// that hit something else, or lie outside the viewport.
+const hidden = (handle) => handle.evaluate((el) => {
+  const r = el.getBoundingClientRect();
+  const points = [[r.left + 1, r.top + 1], [r.right - 1, r.top + 1], [r.left + 1, r.bottom - 1], [r.right - 1, r.bottom - 1],
+    [(r.left + r.right) / 2, (r.top + r.bottom) / 2]];
+  return points.filter(([x, y]) => document.elementFromPoint(x, y) !== el).map((p) => p.map(Math.round).join(','));
+});
+
+async function press(page, selector, touch) {
+  const handle = await page.$(selector);
+  if (touch) await handle.tap(); else await handle.click();
+}
+
+describe('unit lists', () => {
+  for (const viewport of [...ZOOMS, PHONE]) {
+    const where = viewport.isMobile ? 'a 360 x 640 phone, by touch' : `zoom ${viewport.deviceScaleFactor}`;
+    test(`every entry of every list shows whole and takes a ${viewport.isMobile ? 'tap' : 'click'} (${where})`, async () => {
+      const page = await open(browser, fileUrl + '#n=10&d=1&l=1', viewport);
+      const wrong = [];
+      for (const name of SELECTORS) {
+        const items = await entries(page, name);
+        for (let i = 0; i < items.length; i++) {
+          await press(page, `#${name} .drop`, viewport.isMobile);
+          await page.waitForSelector(`#${name} ul:not([hidden])`);
+          const li = (await page.$$(`#${name} li`))[i];
+          const cut = await hidden(li);
+          if (cut.length) wrong.push(`${name} "${items[i]}": covered or cut at ${cut.join(' ')}`);
+          if (viewport.isMobile) await li.tap(); else await li.click();
+          const seen = await value(page, name);
+          if (seen !== items[i]) wrong.push(`${name} "${items[i]}": ${viewport.isMobile ? 'tapped' : 'clicked'}, the field shows "${seen}"`);
+          if (await page.$eval(`#${name} ul`, (ul) => !ul.hidden)) await page.keyboard.press('Escape');
+        }
+      }
+      assert.deepEqual(wrong, [], wrong.join('\n'));
+      await page.close();
+    });
+  }
+});
+
+describe('on a phone (360 x 640, touch)', () => {
+  test('the design fills the width; every touch target at least 24 x 24 px on screen', async () => {
+    const page = await open(browser, fileUrl + '#n=10&d=1&l=1', PHONE);
+    const fill = await page.evaluate(() => document.getElementById('TForm1').getBoundingClientRect().width * visualViewport.scale / 360);
+    assert.ok(fill >= 0.9, `the design fills ${(fill * 100).toFixed(1)} % of the width`);
+    const small = [];
+    const measure = async (selector) => {
+      for (const [what, w, h] of await page.$$eval(selector, (els) => els.map((e) => {
+        const r = e.getBoundingClientRect();
+        return [e.id || `${e.closest('[id]').id} ${e.tagName.toLowerCase()}.${e.className} "${e.textContent}"`,
+          r.width * visualViewport.scale, r.height * visualViewport.scale];
+      }))) {
+        if (w < 24 || h < 24) small.push(`${what}: ${w.toFixed(1)} x ${h.toFixed(1)}`);
+      }
+    };
+    await measure('.edit, .combo > input, .drop');
+    for (const name of SELECTORS) {
+      await (await page.$(`#${name} .drop`)).tap();
+      await page.waitForSelector(`#${name} ul:not([hidden])`);
+      await measure(`#${name} li`);
+      await page.keyboard.press('Escape');
+    }
+    await (await page.$('#Edit1')).tap();
+    await page.keyboard.type('x');
+    await box(page);
+    await measure('#box button');
+    assert.deepEqual(small, [], small.join('\n'));
+    await page.close();
+  });
+
+  test('a tap on a drop button opens its list, a tap on its text lets the user type; number fields ask for a decimal keypad', async () => {
+    const page = await open(browser, fileUrl + '#n=10&d=1&l=1', PHONE);
+    await (await page.$('#ComboBoxEx2 .drop')).tap();
+    assert.equal(await page.$eval('#ComboBoxEx2-text', (e) => e.getAttribute('aria-expanded')), 'true', 'the list is open');
+    await (await page.$('#ComboBoxEx1-text')).tap();
+    assert.equal(await page.$eval('#ComboBoxEx2-text', (e) => e.getAttribute('aria-expanded')), 'false', 'the other list closed');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'ComboBoxEx1-text');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Backspace');
+    assert.equal(await value(page, 'ComboBoxEx1'), 'c', 'typed into the selector');
+    const modes = await page.$$eval('.edit', (els) => els.map((e) => `${e.id}: ${e.inputMode || '(none)'}`));
+    assert.deepEqual(modes.filter((m) => !m.endsWith(': decimal')), [], 'number fields without the decimal keypad');
+    await page.close();
+  });
+});
+
+describe('a screen reader\'s view', () => {
+  async function tree(page) {
+    const client = await page.target().createCDPSession();
+    const { nodes } = await client.send('Accessibility.getFullAXTree');
+    await client.detach();
+    return nodes;
+  }
+  const textOf = (nodes, node) => {
+    const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+    const walk = (n) => (n.role?.value === 'StaticText' ? n.name.value : (n.childIds || []).map((c) => walk(byId.get(c))).join(''));
+    return walk(node);
+  };
+
+  test('the title is a heading and read first; the language a valid tag; the box icon named in it', async () => {
+    const page = await open(browser, fileUrl);
+    const nodes = await tree(page);
+    const read = nodes.filter((n) => !n.ignored && n.name?.value && !['RootWebArea', 'StaticText', 'InlineTextBox'].includes(n.role?.value));
+    assert.equal(read[0]?.role.value, 'heading', `first read: ${read[0]?.role.value} "${read[0]?.name.value}"`);
+    assert.match(read[0].name.value, /^Proracun jednoslojnih/);
+    assert.equal(read[0].properties.find((p) => p.name === 'level')?.value.value, 1);
+    const lang = await page.evaluate(() => document.documentElement.lang);
+    // A deprecated subtag canonicalizes to its replacement ("sh" to "sr-Latn").
+    assert.deepEqual(await page.evaluate((l) => Intl.getCanonicalLocales(l), lang), [lang], `lang="${lang}" is no canonical tag`);
+    await page.type('#Edit1', 'x');
+    await box(page);
+    const icon = (await tree(page)).find((n) => n.role?.value === 'image');
+    assert.equal(icon?.name?.value, 'Greška', 'the box icon\'s name');
+    await page.close();
+  });
+
+  test('a new result is announced by a polite live region, once per change', async () => {
+    const page = await open(browser, fileUrl);
+    for (const [keys, expected] of [['#Edit2', '1'], ['#Edit3', '1'], ['#Edit1', '10']]) {
+      await page.type(keys, expected);
+    }
+    const shown = await value(page, 'Edit4');
+    assert.equal(shown, '0.679445970968746');
+    const nodes = await tree(page);
+    const regions = nodes.filter((n) => n.properties?.some((p) => p.name === 'live' && p.value.value === 'polite'));
+    assert.equal(regions.length, 1, 'one polite live region');
+    assert.equal(textOf(nodes, regions[0]), `Induktivnost kalema ${shown}`);
+    await page.close();
+  });
+
+  test('a focus ring of at least 2 px on every control and the box\'s button', async () => {
+    const page = await open(browser, fileUrl);
+    const thin = [];
+    for (const selector of ['#Edit1', '#Edit2', '#Edit3', '#Edit4', '#ComboBoxEx1-text', '#ComboBoxEx2-text', '#ComboBoxEx3-text']) {
+      await page.focus(selector);
+      const [style, width] = await page.$eval(selector, (e) => [getComputedStyle(e).outlineStyle, parseFloat(getComputedStyle(e).outlineWidth)]);
+      if (style === 'none' || width < 2) thin.push(`${selector}: ${style} ${width} px`);
+    }
+    await page.type('#Edit1', 'x');
+    await box(page);
+    const [style, width, has] = await page.$eval('#box button', (e) => [getComputedStyle(e).outlineStyle, parseFloat(getComputedStyle(e).outlineWidth), e === document.activeElement]);
+    assert.ok(has, 'the box\'s button has the focus');
+    if (style === 'none' || width < 2) thin.push(`OK: ${style} ${width} px`);
+    assert.deepEqual(thin, [], thin.join('\n'));
+    await page.close();
+  });
+});
+
+describe('long texts', () => {
+  test('a field longer than a link may be keeps the address under 8,000 characters, and a copy from the box gives the whole text', async () => {
+    const page = await open(browser, fileUrl + '#n=10&d=1&l=1');
+    const client = await page.target().createCDPSession();
+    const long = '1'.repeat(99999) + 'x';
+    await page.focus('#Edit1');
+    await page.keyboard.press('End');
+    await client.send('Input.insertText', { text: long });
+    await box(page);
+    const address = await page.evaluate(() => location.href);
+    assert.ok(address.length <= 8000, `the address holds ${address.length} characters`);
+    assert.equal(address.includes('#'), false, 'a link too long for the address keeps no fragment');
+    const copied = await page.evaluate(() => {
+      let data = null;
+      window.addEventListener('copy', (e) => { data = e.clipboardData.getData('text/plain'); }, { once: true });
+      getSelection().selectAllChildren(document.getElementById('box-text'));
+      document.execCommand('copy');
+      return data;
+    });
+    const expected = `'10${long}' is not a valid floating point value.`;
+    assert.equal(copied?.length, expected.length, 'the copy\'s length');
+    assert.ok(copied === expected, 'the copy differs from the text');
+    await closeBox(page);
+    await page.evaluate(() => { const e = document.getElementById('Edit1'); e.select(); });
+    await page.keyboard.type('12');
+    assert.equal(await page.evaluate(() => location.hash), '#n=12&d=1&du=cm&l=1&lu=cm&u=uH', 'a short text brings the fragment back');
+    await page.close();
+  });
+});
+
+describe('installed and offline', () => {
+  test('served over http: installable, and it opens and computes with no server', async () => {
+    const server = await serve();
+    let closed = false;
+    try {
+      const page = await open(browser, server.url);
+      const client = await page.target().createCDPSession();
+      const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, [], 'installability errors');
+      const manifest = await client.send('Page.getAppManifest');
+      const icons = JSON.parse(manifest.data).icons.map((i) => i.sizes);
+      assert.deepEqual(icons, ['any', '32x32'], 'the icon\'s sizes');
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.reload();  // the worker answers from here on
+      await page.waitForFunction(() => document.documentElement.dataset.ready === 'true' && navigator.serviceWorker.controller);
+      await server.close();
+      closed = true;
+      await page.reload();
+      await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 10000 });
+      await page.type('#Edit1', '10'); await page.type('#Edit2', '1'); await page.type('#Edit3', '1');
+      assert.equal(await value(page, 'Edit4'), '0.679445970968746', 'computed with the server gone');
+      await page.close();
+    } finally {
+      if (!closed) await server.close();
+    }
+  });
+
+  test('from file:// nothing beside the page is asked for', async () => {
+    const page = await open(browser, fileUrl);
+    await page.type('#Edit1', '10');
+    assert.deepEqual(page.trelvanaRequests.filter((u) => u !== fileUrl && !u.startsWith('data:')), []);
+    assert.equal(await page.evaluate(() => document.querySelector('link[rel=manifest]')), null);
+    await page.close();
+  });
+});
