@@ -36,6 +36,9 @@ TYPED = set(range(0x20, 0x7F)) | set(range(0xA0, 0x100))
 # about 1.27).
 ENTRY = 16
 TOUCH = 19
+# The drop button's width with its separator (Qt's Fusion style, 24 px on a
+# phone's screen as it is).
+DROP = 20
 
 # Qt's default palette, for the colour roles the style sheet names.
 PALETTE = {'mid': '#b8b8b8'}
@@ -135,6 +138,16 @@ def parse_font(value):
     return weight, int(m.group(2)), m.group(3)
 
 
+def border_css(value):
+    """A frame's border. A groove as Qt draws it: a line of the colour
+    outside, a light one inside, the light one outside on the right and at
+    the bottom (a browser's groove shades the colour instead)."""
+    m = re.fullmatch(r'2px\s+groove\s+(#[0-9a-fA-F]{6})', value)
+    if not m:
+        return f'border:{value};'
+    return f'right:1px;bottom:1px;border:1px solid {m.group(1)};box-shadow:1px 1px 0 #fff,inset 1px 1px 0 #fff;'
+
+
 def css_value(value):
     return re.sub(r'palette\((\w+)\)', lambda m: PALETTE[m.group(1)], value)
 
@@ -174,6 +187,11 @@ def subset_woff2(path, codepoints):
 
 def px(n):
     return f'{n}px'
+
+
+def scaled(css):
+    """Every length in px as a multiple of the form's unit --u."""
+    return re.sub(r'\b(\d+(?:\.\d+)?)px\b', r'calc(\1*var(--u))', css)
 
 
 def write_app(args, page, window_title):
@@ -301,7 +319,7 @@ def main():
             tst = style_of(c, rules, 'title')
             frame = ''
             if 'border' in st:
-                frame += f'border:{css_value(st["border"])};'
+                frame += border_css(css_value(st['border']))
             if 'margin-top' in st:
                 frame += f'top:{st["margin-top"]};'
             title_css = ''.join(f'{k}:{v};' for k, v in tst.items() if k in ('left', 'padding'))
@@ -320,7 +338,8 @@ def main():
         elif c.base == 'QComboBox':
             items = [i.find("property[@name='text']/string").text for i in c.widget.findall('item')]
             text = prop(c.widget, 'currentText') or ''
-            css.append(f'#{c.name}{{{box(c)}}}#{c.name}>input,#{c.name}>ul{{{font_rule(st, items + [text], True)}{colour}}}')
+            css.append(f'#{c.name}{{{box(c)}}}#{c.name}>input,#{c.name}>ul{{{font_rule(st, items + [text], True)}}}'
+                       f'#{c.name}>input,#{c.name}>ul,#{c.name}>.drop{{{colour}}}')
             shown = min(len(items), prop(c.widget, "maxVisibleItems") or 10)
             css.append(f'#{c.name}{{anchor-name:--{c.name}}}#{c.name}>ul{{position-anchor:--{c.name};'
                        f'height:{ENTRY * shown + 2}px;--touch-height:{TOUCH * shown + 2}px}}')
@@ -340,6 +359,7 @@ def main():
     for c in sorted(top.children, key=reading_order):
         render(c, body)
 
+    smallest = min(parse_font(d['font'])[1] for _, _, _, d in rules if 'font' in d)
     fst = style_of(top, rules)
     form_font = font_rule(fst, [], True)
     w, h = top.geometry[2], top.geometry[3]
@@ -368,6 +388,33 @@ def main():
     notice = ('Fonts: subsets of ' + ', '.join(sorted(os.path.basename(s) for s in sources)) +
               ' (Liberation: GPL-2 with the font exception; DejaVu: Bitstream Vera and public domain),'
               ' embedded unaltered; their licences are in FONTS-LICENSE.txt beside this page.')
+    # The form's rules: every length in units of --u (1px), which the
+    # start-up script raises where a minimum font size would otherwise
+    # enlarge the smaller texts alone.
+    form_css = scaled(f'''#TForm1{{position:relative;width:{px(w)};height:{px(h)};{form_font}background:ButtonFace;overflow:hidden}}
+#TForm1 *{{box-sizing:border-box}}
+.label,.group,.edit,.combo,.frame,.title{{position:absolute;margin:0}}
+.label{{white-space:nowrap;display:flex;align-items:center;overflow:hidden}}
+.label.wrap{{white-space:normal;display:block}}
+.label.top{{align-items:flex-start}}
+.frame{{left:0;right:0;bottom:0}}
+.title{{top:0;background:ButtonFace;white-space:nowrap;line-height:1}}
+.edit,.combo>input{{border:1px solid #a0a0a0;border-radius:2px;background:Field;padding:0 2px}}
+.edit:focus,.combo>input:focus{{outline:2px solid Highlight;outline-offset:-2px;border-color:Highlight}}
+.combo>input{{position:absolute;left:0;top:0;width:100%;height:100%;padding-right:{DROP + 1}px}}
+.drop{{position:absolute;right:1px;top:1px;bottom:1px;width:{DROP}px;border-left:1px solid #bdbdbd;background:linear-gradient(#fdfdfd,#eeeeee);cursor:default}}
+.drop::after{{content:"";position:absolute;left:4.5px;top:7px;width:8px;height:4.5px;background:currentColor;opacity:.64;clip-path:polygon(0 0,100% 0,50% 100%)}}
+.combo>ul{{position:fixed;inset:auto;top:anchor(bottom);left:anchor(left);width:anchor-size(width);position-try-fallbacks:flip-block;margin:0;padding:1px 0;list-style:none;color:inherit;background:Field;border:1px solid #606060;overflow-y:auto}}
+.combo>ul[hidden]{{display:none}}
+.combo li{{height:{ENTRY}px;line-height:{ENTRY}px;padding:0 2px;white-space:nowrap;cursor:default}}
+.combo li[aria-selected=true]{{background:Highlight;color:HighlightText}}
+{chr(10).join(css)}
+.live{{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}}
+@media (pointer:coarse){{
+.combo li{{height:{TOUCH}px;line-height:{TOUCH}px}}
+#TForm1 .combo>ul{{height:var(--touch-height)}}
+dialog.box button{{min-height:{TOUCH + 5}px}}
+}}''')
     page = f'''<!DOCTYPE html>
 <!-- {notice} -->
 <html lang="sr-Latn" data-title="{html.escape(args.title)}">
@@ -379,31 +426,11 @@ def main():
 <style>
 {chr(10).join(font_css)}
 html,body{{margin:0;background:ButtonFace}}
-#TForm1{{position:relative;width:{px(w)};height:{px(h)};{form_font}background:ButtonFace;overflow:hidden}}
-#TForm1 *{{box-sizing:border-box}}
-.label,.group,.edit,.combo,.frame,.title{{position:absolute;margin:0}}
-.label{{white-space:nowrap;display:flex;align-items:center;overflow:hidden}}
-.label.wrap{{white-space:normal;display:block}}
-.label.top{{align-items:flex-start}}
-.frame{{left:0;right:0;bottom:0}}
-.title{{top:0;background:ButtonFace;white-space:nowrap;line-height:1}}
-.edit,.combo>input{{border:1px solid #a0a0a0;border-radius:2px;background:Field;padding:0 2px}}
-.edit:focus,.combo>input:focus{{outline:2px solid Highlight;outline-offset:-2px;border-color:Highlight}}
-.combo>input{{position:absolute;left:0;top:0;width:100%;height:100%;padding-right:16px}}
-.drop{{position:absolute;right:1px;top:1px;bottom:1px;width:15px;cursor:default}}
-.drop::after{{content:"";position:absolute;left:4px;top:7px;border:4px solid transparent;border-top:4px solid #404040}}
-.combo>ul{{position:fixed;inset:auto;top:anchor(bottom);left:anchor(left);width:anchor-size(width);position-try-fallbacks:flip-block;margin:0;padding:1px 0;list-style:none;color:inherit;background:Field;border:1px solid #606060;overflow-y:auto}}
-.combo>ul[hidden]{{display:none}}
-.combo li{{height:{ENTRY}px;line-height:{ENTRY}px;padding:0 2px;white-space:nowrap;cursor:default}}
-.combo li[aria-selected=true]{{background:Highlight;color:HighlightText}}
-{chr(10).join(css)}
-.live{{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}}
-@media (pointer:coarse){{
-.drop{{top:0;bottom:0;width:{TOUCH}px}}
-.combo>input{{padding-right:{TOUCH + 1}px}}
-.combo li{{height:{TOUCH}px;line-height:{TOUCH}px}}
-#TForm1 .combo>ul{{height:var(--touch-height)}}
-dialog.box button{{min-height:{TOUCH + 5}px}}
+#TForm1{{--u:1px}}
+{form_css}
+@media (forced-colors:active){{
+.drop{{border-left-color:ButtonText}}
+.drop::after{{forced-color-adjust:none;background:ButtonText;opacity:1}}
 }}
 dialog.box{{padding:0;border:1px solid #606060;background:ButtonFace;{form_font}min-width:180px;max-width:480px}}
 dialog.box::backdrop{{background:transparent}}
@@ -421,6 +448,20 @@ dialog.box button:focus-visible{{outline:2px solid Highlight;outline-offset:1px}
 {chr(10).join(body)}
 </div>
 <div class="live" id="live" role="status" aria-live="polite" aria-atomic="true"></div>
+<script>
+// A minimum font size set in the browser would enlarge the smaller texts
+// alone and cut them in their boxes: the whole design is scaled instead, so
+// its smallest text reaches that size (a 1 px probe comes out at the minimum).
+(function () {{
+  const form = document.getElementById('{top.name}');
+  const probe = document.createElement('span');
+  probe.style.fontSize = '1px';
+  form.append(probe);
+  const minimum = parseFloat(getComputedStyle(probe).fontSize);
+  probe.remove();
+  if (minimum > {smallest}) form.style.setProperty('--u', minimum / {smallest} + 'px');
+}})();
+</script>
 <dialog class="box" id="box" aria-labelledby="box-caption" aria-describedby="box-text">
 <form method="dialog"><div class="caption" id="box-caption"></div>
 <div class="body"><svg width="32" height="32" viewBox="0 0 32 32" role="img" aria-label="Greška"><circle cx="16" cy="16" r="15" fill="#d00000"/><path d="M10 10L22 22M22 10L10 22" stroke="#fff" stroke-width="4"/></svg>

@@ -174,6 +174,27 @@ test('screenshots: the page beside the desktop window', async (t) => {
     <div style="width:283px;height:409px;background:url(data:image/png;base64,${desktop}) -${left}px -${top}px"></div>
     <img src="data:image/png;base64,${shot.toString('base64')}"></body>`);
   writeFileSync(join(artifacts, 'desktop-and-page.png'), await side.screenshot());
+  // How far the two are apart, pixel by pixel over the client area: the
+  // share of pixels off by more than 24 in a channel, and the mean difference.
+  const [differing, mean, pixels] = await side.evaluate(async (desktopPng, pagePng, left, top) => {
+    const load = async (data) => { const im = new Image(); im.src = 'data:image/png;base64,' + data; await im.decode(); return im; };
+    const [d, p] = await Promise.all([load(desktopPng), load(pagePng)]);
+    const w = p.width, h = p.height;
+    const read = (im, x, y) => {
+      const c = new OffscreenCanvas(w, h), g = c.getContext('2d');
+      g.drawImage(im, -x, -y);
+      return g.getImageData(0, 0, w, h).data;
+    };
+    const a = read(d, left, top), b = read(p, 0, 0);
+    let off = 0, sum = 0;
+    for (let i = 0; i < a.length; i += 4) {
+      const diff = [0, 1, 2].map((k) => Math.abs(a[i + k] - b[i + k]));
+      if (Math.max(...diff) > 24) off++;
+      sum += (diff[0] + diff[1] + diff[2]) / 3;
+    }
+    return [off, sum / (w * h), w * h];
+  }, desktop, shot.toString('base64'), left, top);
+  console.log(`# desktop and page: ${differing} of ${pixels} pixels (${(100 * differing / pixels).toFixed(2)} %) differ by more than 24 in a channel; mean difference ${mean.toFixed(2)}`);
   await side.close();
   console.log(`# screenshots in ${artifacts}: page.png, desktop-and-page.png (left: desktop, right: page)`);
 });
