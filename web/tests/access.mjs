@@ -3,7 +3,7 @@
 // very long text in the box and the address, installed and offline.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launch, serve, open, fileUrl, value, box, closeBox } from './browser.mjs';
+import { launch, serve, open, fileUrl, value, box, closeBox, chooseWithMouse } from './browser.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -226,6 +226,80 @@ describe('installed and offline', () => {
     await page.type('#Edit1', '10');
     assert.deepEqual(page.trelvanaRequests.filter((u) => u !== fileUrl && !u.startsWith('data:')), []);
     assert.equal(await page.evaluate(() => document.querySelector('link[rel=manifest]')), null);
+    await page.close();
+  });
+});
+
+// The pixels of a screenshot, read in the browser: [r, g, b, a] at (x, y).
+async function pixels(page, png) {
+  const data = await page.evaluate(async (b64) => {
+    const im = new Image();
+    im.src = 'data:image/png;base64,' + b64;
+    await im.decode();
+    const c = new OffscreenCanvas(im.width, im.height), g = c.getContext('2d');
+    g.drawImage(im, 0, 0);
+    return { w: im.width, d: Array.from(g.getImageData(0, 0, im.width, im.height).data) };
+  }, png.toString('base64'));
+  return (x, y) => data.d.slice(4 * (y * data.w + x), 4 * (y * data.w + x) + 4);
+}
+
+describe('seen by everyone', () => {
+  test('with a minimum font size of 16 no text is cut: the design grows', async () => {
+    const big = await launch([], { webkit: { webprefs: { minimum_font_size: 16 } } });
+    try {
+      const page = await open(big, fileUrl + '#n=10&d=1&l=1&u=H');
+      await chooseWithMouse(page, 'ComboBoxEx3', 'H');
+      const cut = await page.evaluate(() => {
+        const out = [];
+        const canvas = new OffscreenCanvas(1, 1).getContext('2d');
+        for (const el of document.querySelectorAll('#TForm1 .label, #TForm1 .title, #TForm1 input')) {
+          const cs = getComputedStyle(el);
+          if (parseFloat(cs.fontSize) < 16) out.push(`${el.id}: drawn at ${cs.fontSize}`);
+          if (el.tagName === 'INPUT') {
+            canvas.font = `${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
+            const room = el.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight);
+            const need = canvas.measureText(el.value).width;
+            if (need > room + 0.5) out.push(`${el.id} "${el.value}": ${need.toFixed(1)} px of text in ${room.toFixed(1)} px`);
+          } else if (cs.overflow !== 'visible' && (el.scrollWidth > el.clientWidth || el.scrollHeight > el.clientHeight)) {
+            out.push(`${el.id}: ${el.scrollWidth} x ${el.scrollHeight} of text in ${el.clientWidth} x ${el.clientHeight}`);
+          }
+        }
+        for (const t of document.querySelectorAll('#TForm1 .title')) {
+          const r = t.getBoundingClientRect(), g = t.parentElement.getBoundingClientRect();
+          if (r.right > g.right) out.push(`${t.textContent}: past its frame`);
+        }
+        return out;
+      });
+      assert.deepEqual(cut, [], cut.join('\n'));
+      assert.equal(await value(page, 'Edit4'), '6.79445970968746E-7');
+      await page.close();
+    } finally {
+      await big.close();
+    }
+  });
+
+  test('under forced colours every drop arrow stays an arrow', async () => {
+    const page = await open(browser, fileUrl);
+    const client = await page.target().createCDPSession();
+    await client.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+    assert.ok(await page.evaluate(() => matchMedia('(forced-colors: active)').matches));
+    const wrong = [];
+    for (const name of SELECTORS) {
+      const drop = await page.$(`#${name} .drop`);
+      const px = await pixels(page, await drop.screenshot());
+      const { width, height } = await drop.boundingBox();
+      const bg = px(width - 2, height - 2);
+      // Ink per row: an arrow narrows downwards; a square (the borders
+      // forced into one colour) does not; none: invisible.
+      const rows = [];
+      for (let y = 0; y < height; y++) {
+        let ink = 0;
+        for (let x = 2; x < width - 1; x++) if (px(x, y).slice(0, 3).some((v, k) => Math.abs(v - bg[k]) > 96)) ink++;
+        if (ink) rows.push(ink);
+      }
+      if (rows.length < 3 || !(rows[0] > rows[rows.length - 1])) wrong.push(`${name}: ink per row ${JSON.stringify(rows)}`);
+    }
+    assert.deepEqual(wrong, [], wrong.join('\n'));
     await page.close();
   });
 });

@@ -158,6 +158,50 @@ test('at most 150 KB gzipped, and no request beyond the page and, served, its ap
   }
 });
 
+// Regions of the client area, the page's pixels against the desktop's:
+// [name, x, y, width, height] -> mean difference per channel.
+async function againstDesktop(regions) {
+  const ui = design();
+  const left = Number(/name="left"[^>]*>\s*<number>(\d+)/.exec(ui)[1]), top = Number(/name="top"[^>]*>\s*<number>(\d+)/.exec(ui)[1]);
+  const shot = (await (await page.$('#TForm1')).screenshot()).toString('base64');
+  const desktop = readFileSync(process.env.TRELVANA_DESKTOP_SHOT).toString('base64');
+  return page.evaluate(async (desktopPng, pagePng, left, top, regions) => {
+    const load = async (data) => { const im = new Image(); im.src = 'data:image/png;base64,' + data; await im.decode(); return im; };
+    const [d, p] = await Promise.all([load(desktopPng), load(pagePng)]);
+    const read = (im, x, y, w, h) => {
+      const c = new OffscreenCanvas(w, h), g = c.getContext('2d');
+      g.drawImage(im, -x, -y);
+      return g.getImageData(0, 0, w, h).data;
+    };
+    return regions.map(([name, x, y, w, h]) => {
+      const a = read(d, left + x, top + y, w, h), b = read(p, x, y, w, h);
+      let sum = 0;
+      for (let i = 0; i < a.length; i += 4) for (let k = 0; k < 3; k++) sum += Math.abs(a[i + k] - b[i + k]);
+      return [name, sum / (3 * w * h)];
+    });
+  }, desktop, shot, left, top, regions);
+}
+
+test('group frames and drop buttons drawn as the desktop draws them', async () => {
+  const boxes = await page.evaluate(() => {
+    const origin = document.getElementById('TForm1').getBoundingClientRect();
+    const at = (el) => { const r = el.getBoundingClientRect(); return [r.left - origin.left, r.top - origin.top, r.width, r.height].map(Math.round); };
+    // A frame spans its group's box below the title's middle.
+    const frame = (f) => { const [x, y, w, h] = at(f.parentElement), top = at(f)[1]; return [x, top, w, y + h - top]; };
+    return { frames: [...document.querySelectorAll('.group > .frame')].map((f) => [f.parentElement.id, ...frame(f)]),
+      drops: [...document.querySelectorAll('.combo')].map((c) => [c.id, ...at(c)]) };
+  });
+  const regions = [];
+  for (const [name, x, y, w, h] of boxes.frames) {
+    // The frame's lines: its top edge past the title, and its left, right and bottom edges.
+    regions.push([`${name} left edge`, x, y + 4, 3, h - 8], [`${name} right edge`, x + w - 3, y + 4, 3, h - 8],
+      [`${name} bottom edge`, x + 4, y + h - 3, w - 8, 3], [`${name} top edge`, x + w - 40, y, 36, 3]);
+  }
+  for (const [name, x, y, w, h] of boxes.drops) regions.push([`${name} drop button`, x + w - 21, y, 21, h]);
+  const off = (await againstDesktop(regions)).filter(([, mean]) => mean > 6).map(([name, mean]) => `${name}: ${mean.toFixed(1)}`);
+  assert.deepEqual(off, [], `regions whose mean difference per channel from the desktop exceeds 6:\n${off.join('\n')}`);
+});
+
 test('screenshots: the page beside the desktop window', async (t) => {
   if (!artifacts) return t.skip('TRELVANA_ARTIFACTS not set');
   mkdirSync(artifacts, { recursive: true });
