@@ -426,7 +426,7 @@ dialog.box button{{min-height:{TOUCH + 5}px}}
 <style>
 {chr(10).join(font_css)}
 html,body{{margin:0;background:ButtonFace}}
-#TForm1{{--u:1px}}
+:root{{--u:1px}}
 {form_css}
 @media (forced-colors:active){{
 .drop{{border-left-color:ButtonText}}
