@@ -9,10 +9,11 @@
 //   node paste_box.mjs SITE [ROUNDS [SIZE...]]   (see bench/web_paste_box.sh)
 import { writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { launch } from '../tests/browser.mjs';
 
-const [site, roundsArg, ...sizeArgs] = process.argv.slice(2);
+const [siteArg, roundsArg, ...sizeArgs] = process.argv.slice(2);
+const site = resolve(siteArg);
 const rounds = Number(roundsArg || 3);
 const sizes = sizeArgs.length ? sizeArgs.map(Number) : [1, 1000, 10000, 100000, 1000000];
 const median = (a) => { const s = [...a].sort((x, y) => x - y); return s[s.length >> 1]; };
