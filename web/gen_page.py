@@ -452,7 +452,9 @@ dialog.box button:focus-visible{{outline:2px solid Highlight;outline-offset:1px}
 // A minimum font size set in the browser would enlarge the smaller texts
 // alone and cut them in their boxes: the whole design is scaled instead, so
 // its smallest text reaches that size (a 1 px probe comes out at the minimum).
-(function () {{
+// Asked before the first frame, whose styles it computes: asked here, it
+// would compute them once more in the middle of parsing.
+requestAnimationFrame(function () {{
   const form = document.getElementById('{top.name}');
   const probe = document.createElement('span');
   probe.style.fontSize = '1px';
@@ -460,7 +462,7 @@ dialog.box button:focus-visible{{outline:2px solid Highlight;outline-offset:1px}
   const minimum = parseFloat(getComputedStyle(probe).fontSize);
   probe.remove();
   if (minimum > {smallest}) form.style.setProperty('--u', minimum / {smallest} + 'px');
-}})();
+}});
 </script>
 <dialog class="box" id="box" aria-labelledby="box-caption" aria-describedby="box-text">
 <form method="dialog"><div class="caption" id="box-caption"></div>
