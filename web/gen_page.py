@@ -6,10 +6,11 @@ list entries, and the tab order, come from the .ui file; the page's script
 binds the controls to the core. The design's faces are embedded as subsets
 of the font files that fontconfig finds for them (Debian's fonts-liberation
 and fonts-dejavu-core), with their licences in FONTS-LICENSE.txt beside the
-page. Nothing is fetched when the page opens.
+page. Opened from disk the page fetches nothing; served over http(s) it
+asks for the web app manifest and service worker written beside it.
 
   gen_page.py --ui Unit1.ui --engine trelvana_engine.js --controller page.js
-              --icon trelvana.png --title Trelvana --out-dir site
+              --icon trelvana.png --app-icon trelvana.svg --title Trelvana --out-dir site
 """
 import argparse
 import base64
@@ -30,6 +31,10 @@ from fontTools.ttLib import TTFont
 # What a typed text may hold besides the design's own characters (printable
 # ASCII and Latin-1: "µH" typed into a selector shows in its face).
 TYPED = set(range(0x20, 0x7F)) | set(range(0xA0, 0x100))
+
+# The design's language: Serbian words ("kalem", "precnik") in Latin letters
+# (Serbo-Croatian's "sh" is deprecated and canonicalises to this tag).
+LANG = 'sr-Latn'
 
 # A list entry's height in CSS px: the design's, and where the pointer is a
 # finger (a target of 24 px on a 360 px phone, where the design is scaled by
@@ -203,7 +208,7 @@ def write_app(args, page, window_title):
     width, height = int.from_bytes(png[16:20], 'big'), int.from_bytes(png[20:24], 'big')
     files = {'icon.svg': svg, f'icon-{width}.png': png}
     manifest = {
-        'name': window_title, 'short_name': args.title, 'lang': 'sr-Latn',
+        'name': window_title, 'short_name': args.title, 'lang': LANG,
         'start_url': './', 'scope': './', 'display': 'standalone', 'background_color': '#efefef',
         'icons': [{'src': 'icon.svg', 'sizes': 'any', 'type': 'image/svg+xml'},
                   {'src': f'icon-{width}.png', 'sizes': f'{width}x{height}', 'type': 'image/png'}],
@@ -417,7 +422,7 @@ dialog.box button{{min-height:{TOUCH + 5}px}}
 }}''')
     page = f'''<!DOCTYPE html>
 <!-- {notice} -->
-<html lang="sr-Latn" data-title="{html.escape(args.title)}">
+<html lang="{LANG}" data-title="{html.escape(args.title)}">
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width={w}">
