@@ -42,18 +42,22 @@ contents)
   done
   dbgsym=$out/trelvana-dbgsym_${version}_$arch.deb
   [ -f "$dbgsym" ] || fail "no debug symbols package $(basename "$dbgsym")"
+  dpkg-deb -c "$dbgsym" > "$work/dbgsym-list"
   for exe in Trelvana trelvana-batch; do
-    id=$(readelf -n "$work/root/usr/bin/$exe" | awk '/Build ID:/ { print $3 }')
+    bin=$work/root/usr/bin/$exe
+    # Whole outputs first: grep -q stops reading, and pipefail would count that.
+    readelf -hnSlW -d --dyn-syms "$bin" > "$work/elf"
+    id=$(awk '/Build ID: / { print $NF }' "$work/elf")
     [ -n "$id" ] || fail "usr/bin/$exe has no build id"
-    dpkg-deb -c "$dbgsym" | grep -q " \./usr/lib/debug/\.build-id/${id:0:2}/${id:2}\.debug\$" ||
+    grep -q " \./usr/lib/debug/\.build-id/${id:0:2}/${id:2}\.debug\$" "$work/dbgsym-list" ||
       fail "$(basename "$dbgsym") has no symbols for usr/bin/$exe (build id $id)"
-    ! readelf -S "$work/root/usr/bin/$exe" | grep -q '\.debug_info' || fail "usr/bin/$exe is not stripped"
+    ! grep -q '\.debug_info' "$work/elf" || fail "usr/bin/$exe is not stripped"
     # hardening=+all: PIE, relro with bind-now, the stack protector, fortify.
-    readelf -h "$work/root/usr/bin/$exe" | grep -q 'Type: *DYN' || fail "usr/bin/$exe is no PIE"
-    readelf -lW "$work/root/usr/bin/$exe" | grep -q GNU_RELRO || fail "usr/bin/$exe has no relro"
-    readelf -dW "$work/root/usr/bin/$exe" | grep -q 'FLAGS.*\bNOW\b' || fail "usr/bin/$exe is not bound at start (bind-now)"
-    readelf --dyn-syms -W "$work/root/usr/bin/$exe" | grep -q '__stack_chk_fail' || fail "usr/bin/$exe has no stack protector"
-    readelf --dyn-syms -W "$work/root/usr/bin/$exe" | grep -q '__[a-z_]*_chk@' || fail "usr/bin/$exe calls no fortified function"
+    grep -q 'Type: *DYN' "$work/elf" || fail "usr/bin/$exe is no PIE"
+    grep -q GNU_RELRO "$work/elf" || fail "usr/bin/$exe has no relro"
+    grep -q 'FLAGS.*\bNOW\b' "$work/elf" || fail "usr/bin/$exe is not bound at start (bind-now)"
+    grep -q '__stack_chk_fail' "$work/elf" || fail "usr/bin/$exe has no stack protector"
+    grep -q '__[a-z_]*_chk@' "$work/elf" || fail "usr/bin/$exe calls no fortified function"
   done
   ls "$work"/root/usr/share/metainfo/*.metainfo.xml > /dev/null || fail "no AppStream metadata in /usr/share/metainfo"
   awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' "$work/list" || fail "files not owned by root"
@@ -83,7 +87,7 @@ release)
   dist=$(dpkg-parsechangelog -l "$changelog" -S Distribution)
   [ "$dist" != UNRELEASED ] || fail "debian/changelog's latest entry is UNRELEASED"
   date=$(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F)
-  head -n1 "$src/NEWS" | grep -qx "Trelvana $version ($date)" ||
+  [ "$(head -n1 "$src/NEWS")" = "Trelvana $version ($date)" ] ||
     fail "NEWS begins '$(head -n1 "$src/NEWS")', want 'Trelvana $version ($date)'"
   metainfo=$(ls "$work"/root/usr/share/metainfo/*.metainfo.xml)
   grep -q "<release version=\"$version\" date=\"$date\">" "$metainfo" || fail "no AppStream release $version of $date"
@@ -98,7 +102,9 @@ release)
   done
   holder=$(sed -n 's/^Copyright (c) //p' "$src/LICENSE")
   grep -qx "Copyright: $holder" "$work/root/usr/share/doc/trelvana/copyright" || fail "the copyright file does not name '$holder'"
-  sed -n '/^License: Expat$/,/^$/p' "$work/root/usr/share/doc/trelvana/copyright" | sed '1d; /^$/d; s/^ //; s/^\.$//' > "$work/licence"
+  # The stand-alone paragraph "License: Expat", its continuation lines.
+  awk 'BEGIN { RS = "" } /^License: Expat\n/' "$work/root/usr/share/doc/trelvana/copyright" |
+    sed '1d; s/^ //; s/^\.$//' > "$work/licence"
   sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE" | diff -u - "$work/licence" ||
     fail "debian/copyright's Expat text differs from LICENSE's"
   echo "release $version of $date ($dist), maintainer $maint"
