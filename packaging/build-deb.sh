@@ -37,10 +37,11 @@ git -C "$src" rev-parse --git-dir > /dev/null 2>&1 ||
 if [ -n "${TRELVANA_MAINTAINER:-}" ]; then
   [[ $TRELVANA_MAINTAINER =~ ^[^\<\>]+\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\>$ ]] ||
     fail "TRELVANA_MAINTAINER is '$TRELVANA_MAINTAINER'; want 'Name <address>'"
-  m=$TRELVANA_MAINTAINER
-  sed -i "s|^Maintainer: .*|Maintainer: ${m//|/\\|}|" "$copy/debian/control"
+  # As a sed replacement: |, & and \ stand for themselves.
+  m=$(printf '%s' "$TRELVANA_MAINTAINER" | sed 's/[|&\\]/\\&/g')
+  sed -i "s|^Maintainer: .*|Maintainer: $m|" "$copy/debian/control"
   # Only the first signature: the latest release is the maintainer's.
-  sed -i "0,/^ -- .*>  /s|^ -- .*>  | -- ${m//|/\\|}  |" "$copy/debian/changelog"
+  sed -i "0,/^ -- .*>  /s|^ -- .*>  | -- $m  |" "$copy/debian/changelog"
 fi
 if [ -n "${TRELVANA_HOMEPAGE:-}" ]; then
   sed -i "/^Standards-Version:/i Homepage: ${TRELVANA_HOMEPAGE//\\/\\\\}" "$copy/debian/control"

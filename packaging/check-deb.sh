@@ -3,7 +3,7 @@
 # (the .dsc, the .deb, its -dbgsym package, the .changes), one at a time:
 #   check-deb.sh CHECK DEB SOURCE_DIR
 #   CHECK: contents release lintian appstream appstream-optional desktop icons
-#          command reproducible
+#          command settings reproducible
 # Exit status 77 means the check's tool is not installed (CTest: skipped).
 set -euo pipefail
 check=$1
@@ -213,6 +213,36 @@ EOF
     grep -q "^$prop.* = \"Trelvana\"\$" "$work/out" || fail "$prop is not the application title \"Trelvana\""
   done
   grep -qx "error box: Trelvana" "$work/out" || fail "no error box captioned \"Trelvana\" after typing a letter"
+  ;;
+settings)
+  # The configured maintainer and home page reach the copy dpkg-buildpackage
+  # builds, as dpkg reads them (a stand-in dpkg-buildpackage builds nothing);
+  # a maintainer that is no 'Name <address>' is refused.
+  mkdir "$work/bin"
+  printf '#!/bin/sh\nexit 0\n' > "$work/bin/dpkg-buildpackage"
+  chmod +x "$work/bin/dpkg-buildpackage"
+  maint='Ana & Ivo | Horvat <ana@trelvana.invalid>'
+  home='https://trelvana.invalid/a?b=1&c=\2'
+  PATH=$work/bin:$PATH TRELVANA_MAINTAINER=$maint TRELVANA_HOMEPAGE=$home \
+    bash "$src/packaging/build-deb.sh" "$src" "$work/out" > /dev/null
+  copy=$work/out/trelvana-$version
+  [ "$(dpkg-parsechangelog -l "$copy/debian/changelog" -S Maintainer)" = "$maint" ] ||
+    fail "the changelog's signature is '$(dpkg-parsechangelog -l "$copy/debian/changelog" -S Maintainer)', want '$maint'"
+  got=$(sed -n 's/^Maintainer: //p' "$copy/debian/control")
+  [ "$got" = "$maint" ] || fail "debian/control's Maintainer is '$got', want '$maint'"
+  got=$(sed -n 's/^Homepage: //p' "$copy/debian/control")
+  [ "$got" = "$home" ] || fail "debian/control's Homepage is '$got', want '$home'"
+  [ "$(make -s -C "$copy" -f debian/rules -p 2> /dev/null | sed -n 's/^homepage := //p')" = "$home" ] ||
+    fail "debian/rules does not read the home page from debian/control"
+  # Older entries keep their own signatures.
+  [ "$(grep -c '^ -- ' "$copy/debian/changelog")" = "$(grep -c '^ -- ' "$src/debian/changelog")" ] ||
+    fail "the changelog's entries changed in number"
+  if PATH=$work/bin:$PATH TRELVANA_MAINTAINER=ana@trelvana.invalid \
+      bash "$src/packaging/build-deb.sh" "$src" "$work/out2" 2> "$work/err"; then
+    fail "a maintainer without a name was taken"
+  fi
+  cat "$work/err"
+  echo "maintainer '$maint' and home page '$home' reach the package's control file and changelog"
   ;;
 reproducible)
   # The source package built again by dpkg-buildpackage in another folder
