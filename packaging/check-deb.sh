@@ -64,7 +64,8 @@ contents)
   # Manual pages compressed without a name or time stamp (gzip -n).
   for page in "$work"/root/usr/share/man/man1/*.gz; do
     [ "$(od -An -tu4 -j4 -N4 "$page" | tr -d ' ')" = 0 ] || fail "$page carries a time stamp"
-    zcat "$page" | grep -q '^\.TH' || fail "$page is no manual page"
+    zcat "$page" > "$work/page"
+    grep -q '^\.TH' "$work/page" || fail "$page is no manual page"
   done
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
@@ -254,7 +255,8 @@ reproducible)
   second=$(cd "$second" && pwd)
   dpkg-source -x "$out/trelvana_$version.dsc" "$second/trelvana-$version" > /dev/null
   locale=C.UTF-8
-  locale -a 2>/dev/null | grep -qix hr_HR.utf8 && locale=hr_HR.UTF-8
+  locale -a > "$work/locales" 2> /dev/null || true
+  grep -qix hr_HR.utf8 "$work/locales" && locale=hr_HR.UTF-8
   (cd "$second/trelvana-$version" && umask 0002 &&
     TZ=Pacific/Kiritimati LC_ALL=$locale DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
       dpkg-buildpackage -us -uc -b) > "$second/build.log" 2>&1 ||
