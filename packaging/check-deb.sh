@@ -233,7 +233,7 @@ settings)
   [ "$got" = "$maint" ] || fail "debian/control's Maintainer is '$got', want '$maint'"
   got=$(sed -n 's/^Homepage: //p' "$copy/debian/control")
   [ "$got" = "$home" ] || fail "debian/control's Homepage is '$got', want '$home'"
-  [ "$(make -s -C "$copy" -f debian/rules -p 2> /dev/null | sed -n 's/^homepage := //p')" = "$home" ] ||
+  [ "$(make -s -C "$copy" -f debian/rules -pn override_dh_auto_test 2> /dev/null | sed -n 's/^homepage := //p')" = "$home" ] ||
     fail "debian/rules does not read the home page from debian/control"
   # Older entries keep their own signatures.
   [ "$(grep -c '^ -- ' "$copy/debian/changelog")" = "$(grep -c '^ -- ' "$src/debian/changelog")" ] ||
