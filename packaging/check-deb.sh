@@ -278,13 +278,16 @@ reproducible)
       mkdir -p "$work/a" "$work/b"
       dpkg-deb -R "$first" "$work/a/$name"
       dpkg-deb -R "$second/$name" "$work/b/$name"
-      diff -rq "$work/a/$name" "$work/b/$name" | while read -r _ a _ b _; do
+      { diff -rq --no-dereference "$work/a/$name" "$work/b/$name" || true; } > "$work/differ"
+      grep -v '^Files ' "$work/differ" >&2 || true
+      while read -r _ a _ b _; do
         [ -f "$a" ] || continue
-        echo "  $a" >&2
-        cmp -l "$a" "$b" | head -n 5 | while read -r off x y; do
-          printf '    byte 0x%x (%d): 0o%s against 0o%s\n' $((off - 1)) $((off - 1)) "$x" "$y" >&2
+        echo "  ${a#"$work/a/"}" >&2
+        { cmp -l "$a" "$b" || true; } | head -n 5 | while read -r off x y; do
+          printf '    byte 0x%x (%d): 0x%02x (%d) against 0x%02x (%d)\n' $((off - 1)) $((off - 1)) \
+            $((8#$x)) $((8#$x)) $((8#$y)) $((8#$y)) >&2
         done
-      done
+      done < "$work/differ"
       cmp "$first" "$second/$name" >&2 || true
     fi
   done
