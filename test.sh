@@ -2,7 +2,7 @@
 # Builds Trelvana and runs every test: the unit and GUI tests, the same unit
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for
 # a bounded time, the software 80-bit type on x86-64 and arm64, and the Debian
-# package's checks. Installs what it needs first (Debian 12). Each stage is a
+# source and binary packages with their checks. Installs what it needs first (Debian 12). Each stage is a
 # workflow preset of CMakePresets.json, configured --fresh so only the preset
 # decides what is built (objects are kept).
 set -euo pipefail
@@ -39,7 +39,7 @@ echo "== trelvana-batch: soft and arm64 against the x87 build, byte for byte"
 scripts/compare_builds.sh build/batch/trelvana-batch build-soft/batch/trelvana-batch \
   build-soft-platform/batch/trelvana-batch build-arm64/batch/trelvana-batch 100000
 
-echo "== the Debian package (workflow preset package) and its checks"
+echo "== the Debian source and binary packages (workflow preset package: dpkg-buildpackage) and their checks, a second build for reproducibility among them"
 cmake --workflow --preset package --fresh \
   || { echo "test.sh: building the package failed (see above)" >&2; exit 1; }
 ctest --preset package

@@ -15,9 +15,12 @@
 #                        web      scripts/install-deps.sh web, then the
 #                                 browser page's workflow (cmake --workflow
 #                                 --preset web): Debian's own nodejs
-#                        package  cmake --workflow --preset package, then
-#                                 apt-get install of the .deb on a second
-#                                 fresh system, and trelvana-batch's digits
+#                        package  cmake --workflow --preset package (the
+#                                 source package and dpkg-buildpackage),
+#                                 then apt-get install of the .deb on a
+#                                 second fresh system, trelvana-batch's
+#                                 digits, and the window from the menu
+#                                 entry's command and from 'trelvana'
 #     --keep           leave DIR in place (it is removed on success otherwise)
 #
 # DIR/base is the minimal system (debootstrap --variant=minbase, then git and
@@ -41,7 +44,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ $# -eq 1 ] || { sed -n '2,20s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+[ $# -eq 1 ] || { sed -n '2,24s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 dir=$1
 
 say() { printf '\n== fresh-debian-check: %s\n' "$*"; }
@@ -205,11 +208,11 @@ fi
 
 if [[ ",$stages," == *,package,* ]]; then
   say "the Debian package"
-  if [[ ",$stages," != *,test,* ]]; then in_checkout "scripts/install-deps.sh test" > /dev/null; fi
+  if [[ ",$stages," != *,test,* ]]; then in_checkout "scripts/install-deps.sh package" > /dev/null; fi
   in_checkout "rm -rf build-package && cmake --workflow --preset package" > "$dir/package.log" 2>&1 ||
     { tail -n 30 "$dir/package.log"; fail "the package workflow failed (log in $dir/package.log)"; }
-  deb=$(ls "$dir"/dev/root/trelvana/build-package/trelvana_*_amd64.deb)
-  echo "built $(basename "$deb")"
+  deb=$(ls "$dir"/dev/root/trelvana/build-package/deb/trelvana_*_amd64.deb)
+  echo "built $(cd "$(dirname "$deb")" && ls ./*.dsc ./*.deb ./*.changes | tr '\n' ' ')"
   unmount_all
 
   say "installing the package on a second fresh system"
@@ -228,23 +231,26 @@ if [[ ",$stages," == *,package,* ]]; then
   got=$(in_root "$dir/user" sh -c "printf '10\t1\tcm\t1\tcm\tuH\n' | trelvana-batch --decimal-mark .")
   [ "$got" = "$(printf 'RESULT\t0.679445970968746')" ] || fail "trelvana-batch printed '$got'"
   echo "trelvana-batch: $got"
-  # The menu entry's command starts the window on an X server.
+  # The menu entry's command and the lower-case one start the window on an
+  # X server.
   exec_line=$(sed -n 's/^Exec=//p' "$dir/user/usr/share/applications/trelvana.desktop")
   DEBIAN_FRONTEND=noninteractive in_root "$dir/user" apt-get install -y -q --no-install-recommends xvfb xauth x11-utils xdotool > /dev/null 2>&1
   . "$here/tests/x11/window.sh"
   title=$(design_title "$here/app/ui/Unit1.ui")
   cp "$here/tests/x11/window.sh" "$dir/user/tmp/window-helpers.sh"
-  cat > "$dir/user/tmp/window.sh" <<EOF
+  for command in "$exec_line" trelvana; do
+    cat > "$dir/user/tmp/window.sh" <<EOF
 . /tmp/window-helpers.sh
-$exec_line &
+$command &
 app=\$!
 wait_window "$title" 10 && echo "mapped: $title"
 kill \$app
 EOF
-  in_root "$dir/user" xvfb-run -a bash /tmp/window.sh > "$dir/window.log" 2>&1 || true
-  grep -qF "mapped: $title" "$dir/window.log" ||
-    { cat "$dir/window.log"; fail "the menu entry's command '$exec_line' showed no window"; }
-  echo "the menu entry's command '$exec_line' opened the window '$title'"
+    in_root "$dir/user" xvfb-run -a bash /tmp/window.sh > "$dir/window.log" 2>&1 || true
+    grep -qF "mapped: $title" "$dir/window.log" ||
+      { cat "$dir/window.log"; fail "the command '$command' showed no window"; }
+    echo "the command '$command' opened the window '$title'"
+  done
 fi
 
 say "all stages passed ($stages)"

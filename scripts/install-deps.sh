@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs, from Debian 12's packages, what Trelvana needs:
 #   scripts/install-deps.sh run      building and running (./run.sh)
-#   scripts/install-deps.sh package  that, plus what building the Debian
-#                                    package needs (cmake --workflow --preset
-#                                    package)
+#   scripts/install-deps.sh package  that, plus what building and checking
+#                                    the Debian source and binary packages
+#                                    needs (cmake --workflow --preset package,
+#                                    or dpkg-buildpackage -us -uc)
 #   scripts/install-deps.sh web      what the browser page's build and tests
 #                                    need (cmake --workflow --preset web):
 #                                    Emscripten, node, Chromium, the font
@@ -24,9 +25,14 @@ run_packages=(
   qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation qt6-translations-l10n
 )
 package_packages=(
-  # shlibdeps, and the file type test cpack runs before it; the hardening
-  # flags (dpkg-buildflags); the icon's sizes rendered from its shapes
-  dpkg-dev file librsvg2-bin
+  # dpkg-buildpackage and debian/rules: debhelper brings the dh_* tools
+  # (dh-strip-nondeterminism and dwz among them), dpkg-dev the
+  # hardening flags, build-essential is what every source package may assume;
+  # the icon's sizes rendered from its shapes; the copy of the tree the
+  # package is built from (git ls-files)
+  dpkg-dev debhelper build-essential pkgconf librsvg2-bin git
+  # checking the upload
+  lintian
 )
 test_packages=(
   # unit tests, benchmarks
@@ -42,7 +48,7 @@ test_packages=(
   # core's generated tables for the test tables.regenerate)
   at-spi2-core python3 python3-pyatspi dbus
   # the Debian package's checks
-  appstream lintian desktop-file-utils
+  appstream desktop-file-utils
 )
 
 web_packages=(
