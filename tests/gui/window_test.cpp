@@ -3,6 +3,10 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QClipboard>
+#include <QFile>
+#include <QPointingDevice>
+#include <QTimer>
+#include <utility>
 #include <QWheelEvent>
 #include <QDir>
 #include <QPainter>
@@ -86,7 +90,122 @@ void Choose(TComboBoxEx* combo, const QString& entry) {
     QVERIFY2(Focused() != nullptr, "the window lost the focus after the list closed");
 }
 
+
+// A row of tests/data/hands.tsv: the rules of the hands, shared with the page.
+struct HandsRow {
+    QString control, before, action, after, why;
+};
+
+QVector<HandsRow> HandsTable() {
+    QFile file(QStringLiteral(TRELVANA_TEST_DATA "/hands.tsv"));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", TRELVANA_TEST_DATA "/hands.tsv");
+    QVector<HandsRow> rows;
+    bool header = true;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        if (std::exchange(header, false)) continue;
+        QStringList cells = line.split(u'\t');
+        while (cells.size() < 5) cells << QString();
+        rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[4]});
+    }
+    return rows;
+}
+
+// A marked text: | the caret, [ ] the selection.
+struct Marked {
+    QString text;
+    int from = 0, to = 0;
+    bool marked = false;
+};
+
+Marked ParseMarked(const QString& s) {
+    Marked m;
+    for (QChar c : s) {
+        if (c == u'|') {
+            m.from = m.to = static_cast<int>(m.text.size());
+            m.marked = true;
+        } else if (c == u'[') {
+            m.from = static_cast<int>(m.text.size());
+            m.marked = true;
+        } else if (c == u']') {
+            m.to = static_cast<int>(m.text.size());
+        } else {
+            m.text += c;
+        }
+    }
+    return m;
+}
+
+QString Unescaped(const QString& s) {
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\\' && i + 1 < s.size()) {
+            const QChar c = s[++i];
+            out += c == u'n' ? QChar(u'\n') : c == u'r' ? QChar(u'\r') : c == u't' ? QChar(u'\t') : c;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The field's state written as the table writes it.
+QString MarkedState(const QLineEdit* edit) {
+    QString text = edit->text();
+    if (!edit->hasSelectedText()) return text.insert(edit->cursorPosition(), u'|');
+    const int start = edit->selectionStart();
+    return text.insert(start + static_cast<int>(edit->selectedText().size()), u']').insert(start, u'[');
+}
+
+// x of the character at `at`: just left of its middle, the last point whose
+// nearest caret place is still before it.
+int XOfCharacter(QLineEdit* edit, int at) {
+    int x = -1;
+    for (int i = 0; i < edit->width(); ++i)
+        if (edit->cursorPositionAt(QPoint(i, edit->height() / 2)) == at) x = i;
+    return x;
+}
+
+// Closes the next message box the way `how` says, with real input events.
+// Armed before the key that opens it: the box runs its own event loop.
+void CloseNextBoxBy(const QString& how, bool& closed) {
+    static QPointingDevice* const touch = QTest::createTouchDevice();
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, how, &closed] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        closed = true;
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        const auto key = [](const QString& name) {
+            return name == "Enter" ? Qt::Key_Return : name == "Space" ? Qt::Key_Space : Qt::Key_Escape;
+        };
+        QString rest = how;
+        if (rest.startsWith("click behind, ")) {
+            // A click on the window behind the box, which the box blocks: sent
+            // to the window as the window system sends it.
+            const QPoint at = Form1->Edit4->mapTo(Form1, QPoint(5, Form1->Edit4->height() / 2));
+            QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, at);
+            rest = rest.mid(QStringLiteral("click behind, ").size());
+        }
+        if (rest == "click OK") {
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        } else if (rest == "tap OK") {
+            QTest::touchEvent(ok, touch).press(0, ok->rect().center(), ok);
+            QTest::touchEvent(ok, touch).release(0, ok->rect().center(), ok);
+        } else {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+            QTest::keyClick(target, key(rest));
+        }
+    });
+    timer->start();
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(HandsRow)
 
 class WindowTest : public GuiTest {
     Q_OBJECT
@@ -670,6 +789,127 @@ private slots:
         }
         QCOMPARE(combo->currentText(), expected);
         QCOMPARE(boxes.boxes.size(), expected == before ? 0 : 1);  // one recalculation per step
+    }
+
+    // The table of the hands (tests/data/hands.tsv), each row with real key,
+    // mouse, touch and wheel events; the page plays the same rows.
+    void theHandsTable_data() {
+        QTest::addColumn<HandsRow>("row");
+        int line = 0;
+        for (const HandsRow& row : HandsTable())
+            QTest::addRow("%d %s \"%s\" %s", ++line, qPrintable(row.control), qPrintable(row.before),
+                          qPrintable(row.action))
+                << row;
+    }
+
+    void theHandsTable() {
+        QFETCH(HandsRow, row);
+        const QString why = row.why;
+        QLineEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
+        TComboBoxEx* const combos[] = {Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3};
+        TComboBoxEx* combo = nullptr;
+        QLineEdit* edit = nullptr;
+        if (row.control.startsWith("ComboBoxEx")) {
+            combo = combos[row.control.back().digitValue() - 1];
+            edit = combo->lineEdit();
+        } else {
+            edit = edits[row.control.back().digitValue() - 1];
+        }
+        const Marked before = ParseMarked(row.before);
+        const bool boxRow = row.action.startsWith("type ");
+        std::optional<BoxWatcher> boxes;
+        if (!boxRow) boxes.emplace();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(3, edit->height() / 2));
+        if (edit->text() != before.text) {
+            if (combo != nullptr) {  // typed, as a user does
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type(before.text);
+            } else {
+                edit->setText(before.text);
+            }
+        }
+        QVERIFY(Focused() != nullptr);
+        if (before.marked) {
+            if (before.from == before.to) edit->setCursorPosition(before.from);
+            else edit->setSelection(before.from, before.to - before.from);
+        }
+        const Marked after = ParseMarked(row.after);
+        const auto check = [&](const QString& seen, const QString& expected) {
+            QVERIFY2(seen == expected, qPrintable(QStringLiteral("%1: expected \"%2\", seen \"%3\"")
+                                                      .arg(why, expected, seen)));
+        };
+        const QString& action = row.action;
+        if (action.startsWith("paste ")) {
+            QApplication::clipboard()->setText(Unescaped(action.mid(6)));
+            Press(Qt::Key_V, Qt::ControlModifier);
+            check(after.marked ? MarkedState(edit) : edit->text(), row.after);
+        } else if (action.startsWith("dblclick ")) {
+            const int x = XOfCharacter(edit, action.mid(9).toInt());
+            QVERIFY(x >= 0);
+            QTest::mouseDClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+            check(MarkedState(edit), row.after);
+            QApplication::clipboard()->clear();
+            QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+            check(QApplication::clipboard()->text(), edit->selectedText());
+        } else if (action == "list") {
+            QVERIFY(combo != nullptr);
+            Press(Qt::Key_Down, Qt::AltModifier);
+            QAbstractItemView* view = combo->view();
+            QTRY_VERIFY(view->isVisible());
+            const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+            const QString shown = selected.isEmpty() ? QStringLiteral("(none)") : selected[0].data().toString();
+            combo->hidePopup();
+            QTRY_VERIFY(!view->isVisible());
+            check(shown, row.after);
+            QCOMPARE(combo->currentText(), before.text);
+        } else if (action == "Down" || action == "Up" || action.startsWith("wheel ")) {
+            QVERIFY(combo != nullptr);
+            boxes->Clear();
+            if (action.startsWith("wheel")) {
+                const QPoint at = combo->rect().center();
+                const QPoint notch(0, action == "wheel up" ? 120 : -120);
+                QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), notch, Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(combo, &wheel);
+            } else {
+                Press(action == "Up" ? Qt::Key_Up : Qt::Key_Down);
+            }
+            check(combo->currentText(), row.after);
+        } else if (boxRow) {
+            // "type C, close H"
+            const qsizetype comma = action.indexOf(u',');
+            const QString typed = action.mid(5, comma - 5);
+            const QString how = action.mid(comma + 2).mid(QStringLiteral("close ").size());
+            bool closed = false;
+            CloseNextBoxBy(how, closed);
+            Type(typed);
+            QVERIFY2(closed, qPrintable(why + ": no box"));
+            QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(why + ": the box is still open"));
+            QCOMPARE(Focused(), edit);
+            check(MarkedState(edit), row.after);
+            // Keys reach the field: Backspace takes back what was typed.
+            BoxWatcher more;
+            Press(Qt::Key_Backspace);
+            check(edit->text(), before.text);
+        } else {
+            QFAIL(qPrintable("no such action: " + action));
+        }
+    }
+
+    // A paste followed at once by a text the program sets, before the event
+    // loop runs: the program's text stays (the paste held back for its line
+    // break finds its place gone).
+    void aTextSetRightAfterAPasteStays() {
+        BoxWatcher boxes;
+        QTest::mouseClick(Form1->Edit1, Qt::LeftButton, {}, QPoint(3, Form1->Edit1->height() / 2));
+        Type("5");  // an undo history: the paste is an edit to keep in it
+        QApplication::clipboard()->setText(QStringLiteral("12\n34"));
+        Form1->Edit1->paste();  // no event: the held-back insertion waits for the event loop
+        Form1->Edit1->setText(QStringLiteral("7"));
+        QApplication::processEvents();
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("7"));
+        QApplication::processEvents();
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("7"));
     }
 
     // Typing keeps the caret where it is, also when the text becomes an entry.
