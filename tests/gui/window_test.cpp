@@ -90,7 +90,6 @@ void Choose(TComboBoxEx* combo, const QString& entry) {
     QVERIFY2(Focused() != nullptr, "the window lost the focus after the list closed");
 }
 
-
 // A row of tests/data/hands.tsv: the rules of the hands, shared with the page.
 struct HandsRow {
     QString control, before, action, after, why;
@@ -835,8 +834,8 @@ private slots:
         }
         const Marked after = ParseMarked(row.after);
         const auto check = [&](const QString& seen, const QString& expected) {
-            QVERIFY2(seen == expected, qPrintable(QStringLiteral("%1: expected \"%2\", seen \"%3\"")
-                                                      .arg(why, expected, seen)));
+            QVERIFY2(seen == expected,
+                     qPrintable(QStringLiteral("%1: expected \"%2\", seen \"%3\"").arg(why, expected, seen)));
         };
         const QString& action = row.action;
         if (action.startsWith("paste ")) {
