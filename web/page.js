@@ -235,15 +235,16 @@
       if (kept === data) return;
       e.preventDefault();
       if (edit) {
-        if (e.type === 'drop') input.focus();
+        input.focus();
         input.setSelectionRange(from, to);
         document.execCommand('insertText', false, kept);
       }
     };
     input.addEventListener('paste', (e) => insertion(e, e.clipboardData && e.clipboardData.getData('text/plain')));
-    input.addEventListener('drop', (e) => insertion(e, e.dataTransfer && e.dataTransfer.getData('text/plain')));
     input.addEventListener('beforeinput', (e) => {
-      if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText') insertion(e, e.data);
+      // A drop: the selection stands at the drop point by now.
+      if (e.inputType === 'insertFromDrop') insertion(e, e.data ?? (e.dataTransfer && e.dataTransfer.getData('text/plain')));
+      else if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText') insertion(e, e.data);
     });
     // The browser's own double-click stops a word at "." "," "-" "E": the
     // second press selects the core's run at the caret the first one placed.

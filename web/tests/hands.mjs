@@ -170,6 +170,26 @@ describe('the table of the hands', () => {
   }
 });
 
+// A drop through the DevTools protocol's drag events (the window's drop is
+// Qt's, through the same validator as a paste).
+test('a dropped text keeps its first line, at the drop point', async () => {
+  const page = await fresh();
+  const { y } = await centre(page, '#ComboBoxEx1-text');
+  const { x } = await pointOfCharacter(page, 'ComboBoxEx1', 0);
+  const client = await page.target().createCDPSession();
+  const drop = async (text) => {
+    const data = { items: [{ mimeType: 'text/plain', data: text }], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) await client.send('Input.dispatchDragEvent', { type, x: x - 2, y, data });
+  };
+  await drop('\ncm');
+  assert.equal(await value(page, 'ComboBoxEx1'), 'cm', 'nothing left of the text: nothing changes');
+  await drop('mm\ncm');
+  await until(page, 'the drop', () => document.getElementById('ComboBoxEx1-text').value !== 'cm');
+  assert.equal(await value(page, 'ComboBoxEx1'), 'mmcm');
+  assert.match(await page.evaluate(() => location.hash), /&du=mmcm&/);
+  await page.close();
+});
+
 describe('links', () => {
   test('a partial link takes the design\'s texts for the keys it does not name; no fragment, the design', async () => {
     const page = await fresh('#n=10&d=2&du=mm&l=3&lu=mm&u=nH');
