@@ -14,7 +14,7 @@
 //
 // The rules of the hands (trelvana/hands.h) take field texts as UTF-16 code
 // units, as JavaScript holds them, in a buffer of their own (trelvana_input16);
-// their answers come back in the output buffers.
+// their answers are numbers, or come back in the output buffer.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,7 +37,6 @@ namespace {
 std::string input;
 std::string output;
 std::u16string input16;
-std::u16string output16;
 
 void PutLength(std::size_t n) {
     for (int i = 0; i < 4; ++i) output.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
@@ -111,23 +110,17 @@ TRELVANA_EXPORT char16_t* trelvana_input16(std::uint32_t units) {
     return input16.data();
 }
 
-TRELVANA_EXPORT const char16_t* trelvana_output16() { return output16.data(); }
-
 // trelvana::hands::Insert: the field's text (`size` units) then the inserted
-// text (`insertedSize`) in the UTF-16 input buffer. Returns the caret, the
-// field's new text in the UTF-16 output buffer (trelvana_output16_size
-// units); -1 when nothing changes.
+// text (`insertedSize`) in the UTF-16 input buffer. Returns the caret after
+// the insertion; -1 when nothing changes.
 TRELVANA_EXPORT std::int32_t trelvana_insert(std::uint32_t size, std::uint32_t from, std::uint32_t to,
                                              std::uint32_t insertedSize) {
     if (std::uint64_t{size} + insertedSize > input16.size()) return -1;
     const std::u16string_view all(input16);
     const auto edited = trelvana::hands::Insert(all.substr(0, size), from, to, all.substr(size, insertedSize));
     if (!edited) return -1;
-    output16 = edited->text;
     return static_cast<std::int32_t>(edited->caret);
 }
-
-TRELVANA_EXPORT std::uint32_t trelvana_output16_size() { return static_cast<std::uint32_t>(output16.size()); }
 
 // trelvana::hands::RunAt on the text in the UTF-16 input buffer: returns the
 // run's start; trelvana_run_length then gives its length.

@@ -229,16 +229,10 @@
     // (its first line); the browser inserts it, so undo takes it back.
     const insertion = (e, data) => {
       if (!calc || data == null) return;
-      const from = input.selectionStart, to = input.selectionEnd;
-      const edit = calc.insert(input.value, from, to, data);
-      const kept = edit && edit.kept;
+      const kept = calc.inserted(data);
       if (kept === data) return;
       e.preventDefault();
-      if (edit) {
-        input.focus();
-        input.setSelectionRange(from, to);
-        document.execCommand('insertText', false, kept);
-      }
+      if (kept !== null) document.execCommand('insertText', false, kept);
     };
     input.addEventListener('paste', (e) => insertion(e, e.clipboardData && e.clipboardData.getData('text/plain')));
     input.addEventListener('beforeinput', (e) => {

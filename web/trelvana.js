@@ -48,14 +48,6 @@ var Trelvana = (function () {
       for (let i = 0; i < text.length; i++) heap[at + i] = text.charCodeAt(i);
     }
 
-    function readOutput16(units) {
-      const at = core._trelvana_output16() >> 1;
-      const heap = core.HEAPU16;
-      let s = '';
-      for (let i = 0; i < units; i += 4096) s += String.fromCharCode.apply(null, heap.subarray(at + i, at + Math.min(units, i + 4096)));
-      return s;
-    }
-
     // The outcome of one recalculation:
     //   reports  the math library's reports, in order (bytes)
     //   kind     'result', 'unchanged' or 'error'
@@ -106,15 +98,15 @@ var Trelvana = (function () {
       // The rules of the hands (the core's trelvana/hands.h); positions in
       // UTF-16 code units, as the page's fields count them.
 
-      // The field after `inserted` goes in over [from, to) (from <= to <=
-      // text.length): { caret, kept, text() }, kept being what of `inserted`
-      // goes in (it stands from `from` to the caret), text() the field's new
-      // text; null when nothing changes.
-      insert(text, from, to, inserted) {
-        putInput16(text + inserted);
-        const caret = core._trelvana_insert(text.length, from, to, inserted.length);
-        if (caret < 0) return null;
-        return { caret, kept: inserted.slice(0, caret - from), text: () => readOutput16(core._trelvana_output16_size()) };
+      // What of an inserted text goes into a field: a string (all of it, or
+      // its first line), or null when nothing changes at all (not even a
+      // selection is replaced). That part does not depend on the field's
+      // text, so the core's Insert is asked with an empty field: a field of
+      // a million characters is not copied on every keystroke.
+      inserted(text) {
+        putInput16(text);
+        const caret = core._trelvana_insert(0, 0, 0, text.length);
+        return caret < 0 ? null : text.slice(0, caret);
       },
       // What a double-click at caret place `position` selects: [start, end].
       runAt(text, position) {
