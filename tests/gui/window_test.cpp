@@ -166,17 +166,19 @@ int XOfCharacter(QLineEdit* edit, int at) {
 }
 
 // Closes the next message box the way `how` says, with real input events.
-// Armed before the key that opens it: the box runs its own event loop.
-void CloseNextBoxBy(const QString& how, bool& closed) {
+// Armed before the key that opens it: the box runs its own event loop. Goes
+// with the window; `closed` tells whether a box came.
+std::shared_ptr<bool> CloseNextBoxBy(const QString& how) {
     static QPointingDevice* const touch = QTest::createTouchDevice();
-    auto* timer = new QTimer;
+    auto closed = std::make_shared<bool>(false);
+    auto* timer = new QTimer(Form1);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, how, &closed] {
+    QObject::connect(timer, &QTimer::timeout, [timer, how, closed] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible()) return;
         timer->stop();
         timer->deleteLater();
-        closed = true;
+        *closed = true;
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         const auto key = [](const QString& name) {
             return name == "Enter" ? Qt::Key_Return : name == "Space" ? Qt::Key_Space : Qt::Key_Escape;
@@ -200,6 +202,7 @@ void CloseNextBoxBy(const QString& how, bool& closed) {
         }
     });
     timer->start();
+    return closed;
 }
 
 }  // namespace
@@ -814,10 +817,9 @@ private slots:
             const qsizetype comma = action.indexOf(u',');
             const QString typed = action.mid(5, comma - 5);
             const QString how = action.mid(comma + 2).mid(QStringLiteral("close ").size());
-            bool closed = false;
-            CloseNextBoxBy(how, closed);
+            const std::shared_ptr<bool> closed = CloseNextBoxBy(how);
             Type(typed);
-            QVERIFY2(closed, qPrintable(why + ": no box"));
+            QVERIFY2(*closed, qPrintable(why + ": no box"));
             QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(why + ": the box is still open"));
             QCOMPARE(Focused(), edit);
             check(MarkedState(edit), row.after);
