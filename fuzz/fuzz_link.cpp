@@ -1,4 +1,4 @@
-// Any bytes as a link's fragment, read by a reader of either mark: the texts
+// Any ASCII text as a link's fragment, read by a reader of either mark: the texts
 // it names, written again and read again, come back exactly, and so does the
 // link that wrote them; a link read with the other mark reads the same
 // numbers in that mark.
@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char mark = (data[0] & 1) ? ',' : '.';
     const char other = mark == '.' ? ',' : '.';
     const std::string_view fragment(reinterpret_cast<const char*>(data + 1), size - 1);
+    // An address's fragment is ASCII: the browser escapes everything else.
+    for (const char c : fragment)
+        if (static_cast<unsigned char>(c) >= 0x80) return 0;
     const auto read = ReadLink(fragment, mark);
     std::string kept[kLinkTexts];
     LinkTexts texts;

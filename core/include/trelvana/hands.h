@@ -104,9 +104,10 @@ using ReadTexts = std::array<std::optional<std::string>, kLinkTexts>;
 //   WriteLink({"12.5", "", "m H", "", "", ""}, '.')     == "n=12.5&d=&du=m%20H&l=&lu=&u="
 std::string WriteLink(const LinkTexts& texts, char mark);
 
-// The texts a fragment (with or without its "#") names, for a reader whose
-// decimal mark is `mark`: WriteLink undone, so ReadLink(WriteLink(t, m), m)
-// gives t exactly for every t that has no line break; a link made with one
+// The texts a fragment (with or without its "#"; ASCII, as the browser
+// gives an address's fragment) names, for a reader whose decimal mark is
+// `mark`: WriteLink undone, so ReadLink(WriteLink(t, m), m) gives t exactly
+// for every UTF-8 t that has no line break; a link made with one
 // mark reads as the same numbers with another. Parts are split at "&", a key
 // from its value at the first "="; a part without "=" names an empty text;
 // unknown keys are ignored and of a repeated key the last counts. %XX is
