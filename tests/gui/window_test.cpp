@@ -165,20 +165,36 @@ int XOfCharacter(QLineEdit* edit, int at) {
     return x;
 }
 
-// Closes the next message box the way `how` says, with real input events.
+// What became of the box CloseNextBoxBy waited for.
+struct BoxClosing {
+    bool came = false;      // a box appeared
+    bool stayed = false;    // it was still open 5 s after `how`: closed by force, the row fails
+};
+
+// Closes the next message box the way `how` says, with real input events,
+// once the box is the active window (as a user acts on a box they see).
 // Armed before the key that opens it: the box runs its own event loop. Goes
-// with the window; `closed` tells whether a box came.
-std::shared_ptr<bool> CloseNextBoxBy(const QString& how) {
+// with the window. A box that `how` leaves open is closed after 5 s, so the
+// row fails with a reason instead of hanging.
+std::shared_ptr<BoxClosing> CloseNextBoxBy(const QString& how) {
     static QPointingDevice* const touch = QTest::createTouchDevice();
-    auto closed = std::make_shared<bool>(false);
+    auto closing = std::make_shared<BoxClosing>();
     auto* timer = new QTimer(Form1);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, how, closed] {
+    auto waited = std::make_shared<int>(0);  // ticks the box has been shown but not active
+    QObject::connect(timer, &QTimer::timeout, [timer, how, closing, waited] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible()) return;
+        if (QApplication::activeWindow() != box && ++*waited < 300) return;  // 3 s, then act all the same
         timer->stop();
         timer->deleteLater();
-        *closed = true;
+        closing->came = true;
+        const QPointer<QMessageBox> watched = box;
+        QTimer::singleShot(5000, box, [watched, closing] {
+            if (watched == nullptr || !watched->isVisible()) return;
+            closing->stayed = true;
+            watched->reject();
+        });
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         const auto key = [](const QString& name) {
             return name == "Enter" ? Qt::Key_Return : name == "Space" ? Qt::Key_Space : Qt::Key_Escape;
@@ -202,7 +218,7 @@ std::shared_ptr<bool> CloseNextBoxBy(const QString& how) {
         }
     });
     timer->start();
-    return closed;
+    return closing;
 }
 
 }  // namespace
@@ -817,9 +833,10 @@ private slots:
             const qsizetype comma = action.indexOf(u',');
             const QString typed = action.mid(5, comma - 5);
             const QString how = action.mid(comma + 2).mid(QStringLiteral("close ").size());
-            const std::shared_ptr<bool> closed = CloseNextBoxBy(how);
+            const std::shared_ptr<BoxClosing> closing = CloseNextBoxBy(how);
             Type(typed);
-            QVERIFY2(*closed, qPrintable(why + ": no box"));
+            QVERIFY2(closing->came, qPrintable(why + ": no box"));
+            QVERIFY2(!closing->stayed, qPrintable(why + ": the box stayed open after " + how));
             QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(why + ": the box is still open"));
             QCOMPARE(Focused(), edit);
             check(MarkedState(edit), row.after);
