@@ -167,8 +167,8 @@ int XOfCharacter(QLineEdit* edit, int at) {
 
 // What became of the box CloseNextBoxBy waited for.
 struct BoxClosing {
-    bool came = false;      // a box appeared
-    bool stayed = false;    // it was still open 5 s after `how`: closed by force, the row fails
+    bool came = false;    // a box appeared
+    bool stayed = false;  // it was still open 5 s after `how`: closed by force, the row fails
 };
 
 // Closes the next message box the way `how` says, with real input events,
