@@ -11,11 +11,16 @@
 //   'E' class text           an error: its class and the error box's text,
 //                            with the full stop the box adds (the last record)
 // The page shows the 'M' records' boxes first, then the last record.
+//
+// The rules of the hands (trelvana/hands.h) take field texts as UTF-16 code
+// units, as JavaScript holds them, in a buffer of their own (trelvana_input16);
+// their answers are numbers, or come back in the output buffer.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "trelvana/errors.h"
+#include "trelvana/hands.h"
 #include "trelvana/mathlib.h"
 #include "trelvana/numtext.h"
 #include "trelvana/recalc.h"
@@ -31,6 +36,7 @@ namespace {
 
 std::string input;
 std::string output;
+std::u16string input16;
 
 void PutLength(std::size_t n) {
     for (int i = 0; i < 4; ++i) output.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
@@ -94,4 +100,83 @@ TRELVANA_EXPORT const char* trelvana_output() { return output.data(); }
 // buffer): the same rule as the desktop's.
 TRELVANA_EXPORT char trelvana_decimal_mark_for(std::uint32_t size) {
     return trelvana::DecimalMarkFor(std::string_view(input).substr(0, size));
+}
+
+// ---- the rules of the hands
+
+// A buffer for `units` UTF-16 code units, valid until the next call.
+TRELVANA_EXPORT char16_t* trelvana_input16(std::uint32_t units) {
+    input16.resize(units);
+    return input16.data();
+}
+
+// trelvana::hands::Insert: the field's text (`size` units) then the inserted
+// text (`insertedSize`) in the UTF-16 input buffer. Returns the caret after
+// the insertion; -1 when nothing changes.
+TRELVANA_EXPORT std::int32_t trelvana_insert(std::uint32_t size, std::uint32_t from, std::uint32_t to,
+                                             std::uint32_t insertedSize) {
+    if (std::uint64_t{size} + insertedSize > input16.size()) return -1;
+    const std::u16string_view all(input16);
+    const auto edited = trelvana::hands::Insert(all.substr(0, size), from, to, all.substr(size, insertedSize));
+    if (!edited) return -1;
+    return static_cast<std::int32_t>(edited->caret);
+}
+
+// trelvana::hands::RunAt on the text in the UTF-16 input buffer: returns the
+// run's start; trelvana_run_length then gives its length.
+namespace {
+std::uint32_t runLength = 0;
+}
+TRELVANA_EXPORT std::uint32_t trelvana_run_at(std::uint32_t size, std::uint32_t position) {
+    const auto run = trelvana::hands::RunAt(std::u16string_view(input16).substr(0, size), position);
+    runLength = static_cast<std::uint32_t>(run.length);
+    return static_cast<std::uint32_t>(run.start);
+}
+TRELVANA_EXPORT std::uint32_t trelvana_run_length() { return runLength; }
+
+// trelvana::hands::StepUnit and ListEntry on the shown text (UTF-8, `size`
+// bytes in the input buffer); quantity 0 lengths, 1 inductance. The entry's
+// place in the list, or -1.
+namespace {
+trelvana::Quantity QuantityOf(std::uint32_t q) {
+    return q == 0 ? trelvana::Quantity::kLength : trelvana::Quantity::kInductance;
+}
+}  // namespace
+TRELVANA_EXPORT std::int32_t trelvana_step_unit(std::uint32_t quantity, std::uint32_t size, std::int32_t steps) {
+    const auto to = trelvana::hands::StepUnit(QuantityOf(quantity), std::string_view(input).substr(0, size), steps);
+    return to ? static_cast<std::int32_t>(*to) : -1;
+}
+TRELVANA_EXPORT std::int32_t trelvana_list_entry(std::uint32_t quantity, std::uint32_t size) {
+    const auto at = trelvana::hands::ListEntry(QuantityOf(quantity), std::string_view(input).substr(0, size));
+    return at ? static_cast<std::int32_t>(*at) : -1;
+}
+
+// trelvana::hands::WriteLink of the six texts in the input buffer (UTF-8,
+// their lengths the arguments): the fragment in the output buffer, its
+// length returned.
+TRELVANA_EXPORT std::uint32_t trelvana_write_link(std::uint32_t turns, std::uint32_t diameter,
+                                                  std::uint32_t diameterUnit, std::uint32_t length,
+                                                  std::uint32_t lengthUnit, std::uint32_t resultUnit, char mark) {
+    const std::uint32_t sizes[6] = {turns, diameter, diameterUnit, length, lengthUnit, resultUnit};
+    trelvana::hands::LinkTexts texts;
+    std::size_t at = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (sizes[i] > input.size() - at) return 0;
+        texts[i] = std::string_view(input).substr(at, sizes[i]);
+        at += sizes[i];
+    }
+    output = trelvana::hands::WriteLink(texts, mark);
+    return static_cast<std::uint32_t>(output.size());
+}
+
+// trelvana::hands::ReadLink of the fragment in the input buffer: six records
+// in the output buffer, each 'T' text (named) or 'N' (not named).
+TRELVANA_EXPORT std::uint32_t trelvana_read_link(std::uint32_t size, char mark) {
+    const auto texts = trelvana::hands::ReadLink(std::string_view(input).substr(0, size), mark);
+    output.clear();
+    for (const auto& text : texts) {
+        if (text) Put('T', *text);
+        else output.push_back('N');
+    }
+    return static_cast<std::uint32_t>(output.size());
 }

@@ -45,6 +45,13 @@
   let boxOpen = false;
   let waiting = 0;  // presentations queued behind a box
   let returnTo = null;  // the control that had the focus when the first box opened
+  let returnSelection = null;  // its selection then: [start, end, direction]
+
+  // A click behind the box (on its backdrop, which is the dialog itself)
+  // would move the focus from OK to the dialog, and Enter and Space would
+  // close nothing: the focus stays where it is, as behind a desktop box.
+  box.addEventListener('mousedown', (e) => { if (e.target === box) e.preventDefault(); });
+  box.addEventListener('touchstart', (e) => { if (e.target === box) e.preventDefault(); }, { passive: false });
 
   // A long text goes into the box in blocks of a few screenfuls; a block out
   // of sight is neither laid out nor painted (content-visibility), so a
@@ -109,7 +116,11 @@
       performance.mark('trelvana-written');
       return;
     }
-    if (!boxOpen) returnTo = document.activeElement;
+    if (!boxOpen) {
+      returnTo = document.activeElement;
+      returnSelection = returnTo && 'selectionStart' in returnTo && returnTo.selectionStart !== null
+        ? [returnTo.selectionStart, returnTo.selectionEnd, returnTo.selectionDirection] : null;
+    }
     boxOpen = true;
     waiting++;
     boxes = boxes.then(async () => {
@@ -120,8 +131,24 @@
       if (outcome.kind === 'error') await showBox(title, decoder.decode(outcome.text));
       if (--waiting > 0) return;
       boxOpen = false;
-      if (returnTo && returnTo !== document.body) returnTo.focus({ preventScroll: true });
+      giveBack();
     });
+  }
+
+  // The focus, caret and selection go back to where they were, whatever
+  // closed the box. A click or tap on OK ends after the close event: the
+  // focus goes back once the pointer is up again, or the button's own
+  // activation would keep it.
+  function giveBack() {
+    const to = returnTo, sel = returnSelection;
+    if (!to || to === document.body) return;
+    const restore = () => {
+      if (boxOpen) return;
+      to.focus({ preventScroll: true });
+      if (sel) to.setSelectionRange(sel[0], sel[1], sel[2]);
+    };
+    restore();
+    setTimeout(restore, 0);
   }
 
   // The page's one entry into the core: the handlers call it, and so do
@@ -135,22 +162,20 @@
     present(entry(INPUTS.map(([, name]) => field(name).value)));
   }
 
-  // ---- the address carries the six inputs
-  function decodePart(s) {
-    try { return decodeURIComponent(s); } catch (e) { return s; }
-  }
+  // ---- the address carries the six inputs (the core's link rule: the
+  // decimal mark written as a full stop, shown in the reader's own mark)
+  const texts = () => INPUTS.map(([, name]) => field(name).value);
 
+  // Shows what the fragment describes: a key it does not name takes the
+  // design's text. Whether anything changed.
   function readFragment() {
-    const values = new Map();
-    for (const part of location.hash.replace(/^#/, '').split('&')) {
-      if (!part) continue;
-      const eq = part.indexOf('=');
-      values.set(decodePart(eq < 0 ? part : part.slice(0, eq)), decodePart(eq < 0 ? '' : part.slice(eq + 1)));
-    }
+    const named = calc.readLink(location.hash, mark);
     let any = false;
-    for (const [key, name] of INPUTS) {
-      if (values.has(key)) { field(name).value = values.get(key); any = true; }
-    }
+    INPUTS.forEach(([, name], i) => {
+      const input = field(name);
+      const text = named[i] === null ? input.defaultValue : named[i];
+      if (input.value !== text) { input.value = text; any = true; }
+    });
     return any;
   }
 
@@ -160,7 +185,8 @@
   const MAX_ADDRESS = 8000;
 
   function writeFragment() {
-    const hash = '#' + INPUTS.map(([key, name]) => key + '=' + encodeURIComponent(field(name).value)).join('&');
+    if (!calc) return;
+    const hash = '#' + calc.writeLink(texts(), mark);
     const bare = location.href.length - location.hash.length;
     if (bare + hash.length > MAX_ADDRESS) {
       if (location.hash) history.replaceState(history.state, '', location.pathname + location.search);
@@ -173,10 +199,9 @@
   }
 
   // ---- the unit selectors: typed text or a choice from the list
-  function selector(name) {
+  function selector(name, quantity) {
     const root = $(name), input = field(name), list = root.querySelector('ul');
     const options = Array.from(list.children);
-    let index = -1;       // the entry last chosen; none at start
     let highlighted = -1;
 
     const isOpen = () => !list.hidden;
@@ -190,8 +215,8 @@
       list.hidden = false;
       list.showPopover();  // the top layer: above everything, never clipped
       input.setAttribute('aria-expanded', 'true');
-      const typed = options.findIndex((o) => o.textContent === input.value);
-      highlight(typed >= 0 ? typed : Math.max(index, 0));
+      // On the entry the text reads; over a text that is no entry, on none.
+      highlight(calc ? calc.listEntry(quantity, input.value) : -1);
     }
     function close() {
       if (!list.hidden) list.hidePopover();
@@ -201,7 +226,6 @@
     }
     function choose(i) {
       close();
-      index = i;
       const text = options[i].textContent;
       if (input.value !== text) input.value = text;
       input.focus();
@@ -223,13 +247,21 @@
       } else if (isOpen() && e.key === 'Escape') {
         e.preventDefault();
         close();
-      } else if (down || up) {
-        // With the list closed the arrows step through the entries.
+      } else if ((down || up || e.key === 'PageDown' || e.key === 'PageUp') && !(e.ctrlKey && (down || up))) {
+        // With the list closed the arrows step from the entry shown.
         e.preventDefault();
-        const next = index + (down ? 1 : -1);
-        if (next >= 0 && next < options.length) choose(next);
+        step(down || e.key === 'PageDown' ? 1 : -1);
       }
     });
+    function step(steps) {
+      const to = calc ? calc.stepUnit(quantity, input.value, steps) : -1;
+      if (to >= 0) choose(to);
+    }
+    root.addEventListener('wheel', (e) => {
+      if (isOpen() || e.deltaY === 0) return;
+      e.preventDefault();
+      step(e.deltaY > 0 ? 1 : -1);
+    }, { passive: false });
     input.addEventListener('blur', () => { if (isOpen()) close(); });
     root.querySelector('.drop').addEventListener('mousedown', (e) => {
       e.preventDefault();  // the text field keeps (or takes) the focus
@@ -242,12 +274,41 @@
     });
   }
 
-  for (const [, name] of INPUTS) {
+  for (const [key, name] of INPUTS) {
     if ($(name).tagName === 'INPUT') $(name).addEventListener('input', changed);
-    else selector(name);
+    else selector(name, key === 'u' ? 'inductance' : 'length');
   }
 
-  window.addEventListener('hashchange', () => { if (readFragment()) recalculate(); });
+  // ---- every text field: what an insertion keeps, what a double-click selects
+  for (const input of document.querySelectorAll('#TForm1 input[type=text]')) {
+    // A pasted, dropped or otherwise inserted text keeps what the core says
+    // (its first line); the browser inserts it, so undo takes it back.
+    const insertion = (e, data) => {
+      if (!calc || data == null) return;
+      const kept = calc.inserted(data);
+      if (kept === data) return;
+      e.preventDefault();
+      if (kept !== null) document.execCommand('insertText', false, kept);
+    };
+    input.addEventListener('paste', (e) => insertion(e, e.clipboardData && e.clipboardData.getData('text/plain')));
+    input.addEventListener('beforeinput', (e) => {
+      // A drop: the selection stands at the drop point by now.
+      if (e.inputType === 'insertFromDrop') insertion(e, e.data ?? (e.dataTransfer && e.dataTransfer.getData('text/plain')));
+      else if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText') insertion(e, e.data);
+    });
+    // The browser's own double-click stops a word at "." "," "-" "E": the
+    // second press selects the core's run at the caret the first one placed.
+    input.addEventListener('mousedown', (e) => {
+      if (e.detail !== 2 || e.button !== 0 || !calc || input.selectionStart !== input.selectionEnd) return;
+      e.preventDefault();
+      const [start, end] = calc.runAt(input.value, input.selectionStart);
+      input.setSelectionRange(start, end);
+    });
+  }
+
+  // A link opened or changed shows exactly what it describes; the entry
+  // without a fragment shows the design's texts.
+  window.addEventListener('hashchange', () => { if (calc && readFragment()) recalculate(); });
 
   // Ready: the module instantiated and the design's faces loaded.
   const loaded = loading.then((c) => {
@@ -260,7 +321,7 @@
     });
   });
   Promise.all([loaded, document.fonts.ready]).then(() => {
-    const fromAddress = readFragment();
+    const fromAddress = location.hash.length > 1 && readFragment();
     if (document.activeElement === document.body || document.activeElement === null) {
       const first = field('Edit1');
       first.focus();

@@ -41,6 +41,13 @@ var Trelvana = (function () {
       for (let i = fields.length; i < sizes.length; i++) sizes[i] = 0;
     }
 
+    // UTF-16 code units into the module's UTF-16 input buffer.
+    function putInput16(text) {
+      const at = core._trelvana_input16(text.length) >> 1;
+      const heap = core.HEAPU16;
+      for (let i = 0; i < text.length; i++) heap[at + i] = text.charCodeAt(i);
+    }
+
     // The outcome of one recalculation:
     //   reports  the math library's reports, in order (bytes)
     //   kind     'result', 'unchanged' or 'error'
@@ -86,6 +93,60 @@ var Trelvana = (function () {
       decimalMarkFor(separator) {
         putInput([separator]);
         return String.fromCharCode(core._trelvana_decimal_mark_for(sizes[0]));
+      },
+
+      // The rules of the hands (the core's trelvana/hands.h); positions in
+      // UTF-16 code units, as the page's fields count them.
+
+      // What of an inserted text goes into a field: a string (all of it, or
+      // its first line), or null when nothing changes at all (not even a
+      // selection is replaced). That part does not depend on the field's
+      // text, so the core's Insert is asked with an empty field: a field of
+      // a million characters is not copied on every keystroke.
+      inserted(text) {
+        putInput16(text);
+        const caret = core._trelvana_insert(0, 0, 0, text.length);
+        return caret < 0 ? null : text.slice(0, caret);
+      },
+      // What a double-click at caret place `position` selects: [start, end].
+      runAt(text, position) {
+        putInput16(text);
+        const start = core._trelvana_run_at(text.length, position);
+        return [start, start + core._trelvana_run_length()];
+      },
+      // quantity: 'length' or 'inductance'. The entry's place in the list
+      // the wheel or an arrow moves to, or -1 when the selector stays.
+      stepUnit(quantity, shown, steps) {
+        putInput([shown]);
+        return core._trelvana_step_unit(quantity === 'length' ? 0 : 1, sizes[0], steps);
+      },
+      // The entry the opened list shows as current, or -1.
+      listEntry(quantity, shown) {
+        putInput([shown]);
+        return core._trelvana_list_entry(quantity === 'length' ? 0 : 1, sizes[0]);
+      },
+      // The fragment (without "#") for the six texts, with the writer's mark.
+      writeLink(fields, mark) {
+        putInput(fields);
+        const n = core._trelvana_write_link(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5],
+                                            mark.charCodeAt(0));
+        const at = core._trelvana_output();
+        return decoder.decode(core.HEAPU8.subarray(at, at + n));
+      },
+      // The six texts a fragment names, for a reader with `mark`: a string
+      // each, or null for a key it does not name.
+      readLink(fragment, mark) {
+        putInput([fragment]);
+        const n = core._trelvana_read_link(sizes[0], mark.charCodeAt(0));
+        let at = core._trelvana_output();
+        const end = at + n, heap = core.HEAPU8, texts = [];
+        while (at < end) {
+          if (heap[at++] === 0x4E) { texts.push(null); continue; }  // N
+          const len = heap[at] | (heap[at + 1] << 8) | (heap[at + 2] << 16) | (heap[at + 3] << 24);
+          texts.push(decoder.decode(heap.subarray(at + 4, at + 4 + len)));
+          at += 4 + len;
+        }
+        return texts;
       },
     };
   }

@@ -8,22 +8,19 @@
 #include <optional>
 #include <utility>
 
-QString FirstLine(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == u'\n' || text[i] == u'\r') return text.left(i);
-    return text;
+#include "trelvana/hands.h"
+
+namespace {
+
+std::u16string_view View(const QString& text) {
+    return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
 }
 
-std::pair<int, int> RunAt(const QString& text, int position) {
-    const int size = static_cast<int>(text.size());
-    if (size == 0) return {0, 0};
-    int at = qBound(0, position, size - 1);
-    if (position > 0 && (position >= size || (text[at] == u' ' && text[position - 1] != u' '))) at = position - 1;
-    const bool space = text[at] == u' ';
-    int start = at, end = at + 1;
-    while (start > 0 && (text[start - 1] == u' ') == space) --start;
-    while (end < size && (text[end] == u' ') == space) ++end;
-    return {start, end - start};
+}  // namespace
+
+QString FirstLine(const QString& text) {
+    const std::u16string_view first = trelvana::hands::FirstLine(View(text));
+    return text.left(static_cast<qsizetype>(first.size()));
 }
 
 namespace {
@@ -73,12 +70,18 @@ public:
         const qsizetype room = qMin<qsizetype>(caret, before_.size() - tail);
         qsizetype start = 0;
         while (start < room && text[start] == before_[start]) ++start;
-        const QString inserted = FirstLine(text.mid(start, caret - start));
-        const QString kept = text.left(start) + inserted + text.mid(caret);
+        const qsizetype replacedEnd = before_.size() - tail;
+        const auto edited =
+            trelvana::hands::Insert(View(before_), static_cast<std::size_t>(start),
+                                    static_cast<std::size_t>(replacedEnd), View(text.mid(start, caret - start)));
         // Nothing left to insert: refused, the field undoes the paste and
         // reports no change.
-        if (kept == before_) return Invalid;
-        pending_ = Pending{before_, static_cast<int>(start), static_cast<int>(before_.size() - tail - start), inserted};
+        if (!edited) return Invalid;
+        const QString inserted =
+            QString::fromUtf16(edited->text.data() + start, static_cast<qsizetype>(edited->caret) - start);
+        if (edited->text.size() == static_cast<std::size_t>(before_.size()) && View(before_) == edited->text)
+            return Invalid;
+        pending_ = Pending{before_, static_cast<int>(start), static_cast<int>(replacedEnd - start), inserted};
         auto* self = const_cast<FirstLineOnly*>(this);
         QMetaObject::invokeMethod(
             self, [self] { self->InsertPending(); }, Qt::QueuedConnection);
@@ -143,8 +146,9 @@ protected:
         if (field == nullptr || click->button() != Qt::LeftButton) return false;
         static_cast<QObject*>(field)->event(event);
         if (field->echoMode() != QLineEdit::Normal) return true;
-        const auto [start, length] = RunAt(field->text(), field->cursorPositionAt(click->position().toPoint()));
-        field->setSelection(start, length);
+        const int at = field->cursorPositionAt(click->position().toPoint());
+        const trelvana::hands::TextRun run = trelvana::hands::RunAt(View(field->text()), static_cast<std::size_t>(at));
+        field->setSelection(static_cast<int>(run.start), static_cast<int>(run.length));
         return true;
     }
 };

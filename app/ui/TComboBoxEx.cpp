@@ -15,6 +15,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <limits>
+#include <string>
+
+#include "trelvana/hands.h"
 
 namespace {
 
@@ -97,27 +100,42 @@ void TComboBoxEx::FollowText(const QString& text) {
     if (entry >= 0 && entry != currentIndex()) setCurrentIndex(entry);  // the same text: the field is untouched
 }
 
-bool TComboBoxEx::ShowsCurrentEntry() const { return currentIndex() >= 0 && itemText(currentIndex()) == currentText(); }
+bool TComboBoxEx::ShowsCurrentEntry() const {
+    return trelvana::hands::ListEntry(quantity_, currentText().toStdString()).has_value();
+}
 
-// Over a typed text that is no entry the wheel and the arrows do nothing: any
-// entry they chose would be a guess, and it would replace what the user typed.
-// The list is still there to choose from.
+// The core says where the wheel and the arrows go: from the entry shown, in
+// list order, and nowhere over a typed text that is no entry (any entry they
+// chose would be a guess, and it would replace what the user typed). A step
+// is a choice, as one from the list.
+void TComboBoxEx::Step(int steps) {
+    const auto to = trelvana::hands::StepUnit(quantity_, currentText().toStdString(), steps);
+    if (!to) return;
+    const std::string_view text = trelvana::Units(quantity_)[*to].text;
+    const int entry = findText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+                               Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (entry < 0) return;
+    setCurrentIndex(entry);
+    emit activated(entry);
+}
+
 void TComboBoxEx::wheelEvent(QWheelEvent* event) {
-    if (!ShowsCurrentEntry()) {
-        event->accept();
-        return;
-    }
-    QComboBox::wheelEvent(event);
+    if (const int notch = event->angleDelta().y(); notch != 0) Step(notch > 0 ? -1 : 1);
+    event->accept();
 }
 
 void TComboBoxEx::keyPressEvent(QKeyEvent* event) {
-    const bool opensList = event->modifiers() & Qt::AltModifier;
-    switch (event->key()) {
+    // Alt opens the list; Ctrl+Up and Ctrl+Down belong to the text field.
+    const int key = event->key();
+    const bool stepKey = !(event->modifiers() & Qt::AltModifier) &&
+                         !((event->modifiers() & Qt::ControlModifier) && (key == Qt::Key_Up || key == Qt::Key_Down));
+    switch (key) {
         case Qt::Key_Up:
-        case Qt::Key_Down:
         case Qt::Key_PageUp:
+        case Qt::Key_Down:
         case Qt::Key_PageDown:
-            if (!opensList && !ShowsCurrentEntry()) {
+            if (stepKey) {
+                Step(key == Qt::Key_Up || key == Qt::Key_PageUp ? -1 : 1);
                 event->accept();
                 return;
             }
@@ -168,9 +186,14 @@ void TComboBoxEx::showPopup() {
         QComboBox::changeEvent(&change);
     }
     QComboBox::showPopup();
-    // It opens on the current entry; over a text that is no entry, on none.
-    if (!ShowsCurrentEntry())
-        if (QItemSelectionModel* selection = view()->selectionModel()) selection->clear();
+    // It opens on the entry the text reads; over a text that is no entry, on none.
+    const auto entry = trelvana::hands::ListEntry(quantity_, currentText().toStdString());
+    const int row = entry ? findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+    if (row >= 0) {
+        view()->setCurrentIndex(model()->index(row, modelColumn(), rootModelIndex()));
+    } else if (QItemSelectionModel* selection = view()->selectionModel()) {
+        selection->clear();
+    }
 }
 
 void TComboBoxEx::hidePopup() {

@@ -3,6 +3,8 @@
 
 #include <QComboBox>
 
+#include "trelvana/units.h"
+
 // Its text is exactly what the user typed or chose: no completion (a typed
 // "m" must stay "m", not become "mm"), no new list entries on Enter, no
 // length limit, and no silent switch to a list entry that matches the typed
@@ -24,9 +26,14 @@ public:
     // text field too, which is what has the focus while the user types.
     void setAccessibleName(const QString& name);
 
-    // Whether the text is the current list entry's: the wheel, the arrow
-    // keys and the opened list step from that entry. A text equal to no
-    // entry (typed by the user) has no place in the list to step from.
+    // The quantity whose unit table the list holds, in the table's order:
+    // the wheel, the arrow keys and the opened list follow the core's rules
+    // for it (trelvana/hands.h). Lengths until set.
+    void SetQuantity(trelvana::Quantity quantity) { quantity_ = quantity; }
+
+    // Whether the text is a list entry's: the wheel, the arrow keys and the
+    // opened list step from that entry. A text equal to no entry (typed by
+    // the user) has no place in the list to step from.
     bool ShowsCurrentEntry() const;
 
     // The list's entries are 16 pixels high.
@@ -51,6 +58,8 @@ private:
     void ConfigureLineEdit();
     void FollowText(const QString& text);
     bool ListBuilt() const;
+    void Step(int steps);
 
     bool fontForList_ = false;  // a font change the list has yet to get
+    trelvana::Quantity quantity_ = trelvana::Quantity::kLength;
 };

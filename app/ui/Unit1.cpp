@@ -28,6 +28,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     Label4 = ui_->Label4;
     Label5 = ui_->Label5;
     Edit1 = ui_->Edit1;
+    ComboBoxEx1->SetQuantity(trelvana::Quantity::kLength);
+    ComboBoxEx2->SetQuantity(trelvana::Quantity::kLength);
+    ComboBoxEx3->SetQuantity(trelvana::Quantity::kInductance);
     // Every text field, the selectors' included.
     for (QLineEdit* field : findChildren<QLineEdit*>()) KeepNumbersWhole(*field);
 }

@@ -3,6 +3,10 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QClipboard>
+#include <QFile>
+#include <QPointingDevice>
+#include <QTimer>
+#include <utility>
 #include <QWheelEvent>
 #include <QDir>
 #include <QPainter>
@@ -86,7 +90,140 @@ void Choose(TComboBoxEx* combo, const QString& entry) {
     QVERIFY2(Focused() != nullptr, "the window lost the focus after the list closed");
 }
 
+// A row of tests/data/hands.tsv: the rules of the hands, shared with the page.
+struct HandsRow {
+    QString control, before, action, after, why;
+};
+
+QVector<HandsRow> HandsTable() {
+    QFile file(QStringLiteral(TRELVANA_TEST_DATA "/hands.tsv"));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", TRELVANA_TEST_DATA "/hands.tsv");
+    QVector<HandsRow> rows;
+    bool header = true;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        if (std::exchange(header, false)) continue;
+        QStringList cells = line.split(u'\t');
+        while (cells.size() < 5) cells << QString();
+        rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[4]});
+    }
+    return rows;
+}
+
+// A marked text: | the caret, [ ] the selection.
+struct Marked {
+    QString text;
+    int from = 0, to = 0;
+    bool marked = false;
+};
+
+Marked ParseMarked(const QString& s) {
+    Marked m;
+    for (QChar c : s) {
+        if (c == u'|') {
+            m.from = m.to = static_cast<int>(m.text.size());
+            m.marked = true;
+        } else if (c == u'[') {
+            m.from = static_cast<int>(m.text.size());
+            m.marked = true;
+        } else if (c == u']') {
+            m.to = static_cast<int>(m.text.size());
+        } else {
+            m.text += c;
+        }
+    }
+    return m;
+}
+
+QString Unescaped(const QString& s) {
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\\' && i + 1 < s.size()) {
+            const QChar c = s[++i];
+            out += c == u'n' ? QChar(u'\n') : c == u'r' ? QChar(u'\r') : c == u't' ? QChar(u'\t') : c;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The field's state written as the table writes it.
+QString MarkedState(const QLineEdit* edit) {
+    QString text = edit->text();
+    if (!edit->hasSelectedText()) return text.insert(edit->cursorPosition(), u'|');
+    const int start = edit->selectionStart();
+    return text.insert(start + static_cast<int>(edit->selectedText().size()), u']').insert(start, u'[');
+}
+
+// x of the character at `at`: just left of its middle, the last point whose
+// nearest caret place is still before it.
+int XOfCharacter(QLineEdit* edit, int at) {
+    int x = -1;
+    for (int i = 0; i < edit->width(); ++i)
+        if (edit->cursorPositionAt(QPoint(i, edit->height() / 2)) == at) x = i;
+    return x;
+}
+
+// What became of the box CloseNextBoxBy waited for.
+struct BoxClosing {
+    bool came = false;    // a box appeared
+    bool stayed = false;  // it was still open 5 s after `how`: closed by force, the row fails
+};
+
+// Closes the next message box the way `how` says, with real input events,
+// once the box is the active window (as a user acts on a box they see).
+// Armed before the key that opens it: the box runs its own event loop. Goes
+// with the window. A box that `how` leaves open is closed after 5 s, so the
+// row fails with a reason instead of hanging.
+std::shared_ptr<BoxClosing> CloseNextBoxBy(const QString& how) {
+    static QPointingDevice* const touch = QTest::createTouchDevice();
+    auto closing = std::make_shared<BoxClosing>();
+    auto* timer = new QTimer(Form1);
+    timer->setInterval(10);
+    auto waited = std::make_shared<int>(0);  // ticks the box has been shown but not active
+    QObject::connect(timer, &QTimer::timeout, [timer, how, closing, waited] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        if (QApplication::activeWindow() != box && ++*waited < 300) return;  // 3 s, then act all the same
+        timer->stop();
+        timer->deleteLater();
+        closing->came = true;
+        const QPointer<QMessageBox> watched = box;
+        QTimer::singleShot(5000, box, [watched, closing] {
+            if (watched == nullptr || !watched->isVisible()) return;
+            closing->stayed = true;
+            watched->reject();
+        });
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        const auto key = [](const QString& name) {
+            return name == "Enter" ? Qt::Key_Return : name == "Space" ? Qt::Key_Space : Qt::Key_Escape;
+        };
+        QString rest = how;
+        if (rest.startsWith("click behind, ")) {
+            // A click on the window behind the box, which the box blocks: sent
+            // to the window as the window system sends it.
+            const QPoint at = Form1->Edit4->mapTo(Form1, QPoint(5, Form1->Edit4->height() / 2));
+            QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, at);
+            rest = rest.mid(QStringLiteral("click behind, ").size());
+        }
+        if (rest == "click OK") {
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        } else if (rest == "tap OK") {
+            QTest::touchEvent(ok, touch).press(0, ok->rect().center(), ok);
+            QTest::touchEvent(ok, touch).release(0, ok->rect().center(), ok);
+        } else {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+            QTest::keyClick(target, key(rest));
+        }
+    });
+    timer->start();
+    return closing;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(HandsRow)
 
 class WindowTest : public GuiTest {
     Q_OBJECT
@@ -598,78 +735,134 @@ private slots:
         QVERIFY(boxes.nested == 0);
     }
 
-    // The wheel and the arrow keys step from the entry the selector shows, in
-    // list order, one recalculation per step; the list opens on that entry.
-    // Over a typed text that is no entry they do nothing.
-    void selectorsStepFromTheEntryTheyShow_data() {
-        QTest::addColumn<int>("selector");   // 1, 2, 3
-        QTest::addColumn<QString>("typed");  // typed over the text first ("" for the start-up state)
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("expected");  // the text afterwards, or the list's current entry
-        const struct {
-            int selector;
-            const char* typed;
-            const char* action;
-            const char* expected;
-        } cases[] = {
-            {1, "", "wheel down", "m"},    {1, "", "wheel up", "mm"},     {1, "", "Down", "m"},
-            {1, "", "Up", "mm"},           {1, "", "list", "cm"},         {2, "", "wheel down", "m"},
-            {2, "", "wheel up", "mm"},     {2, "", "Down", "m"},          {2, "", "Up", "mm"},
-            {2, "", "list", "cm"},         {3, "", "wheel down", "mH"},   {3, "", "wheel up", "nH"},
-            {3, "", "Down", "mH"},         {3, "", "Up", "nH"},           {3, "", "list", "uH"},
-            {1, "mm", "wheel down", "cm"}, {1, "mm", "Down", "cm"},       {1, "mm", "list", "mm"},
-            {1, "m", "wheel up", "cm"},    {1, "m", "wheel down", "m"},   {3, "H", "Up", "mH"},
-            {3, "nH", "Up", "nH"},         {3, "nH", "list", "nH"},       {1, "MM", "wheel down", "MM"},
-            {1, "MM", "wheel up", "MM"},   {1, "MM", "Down", "MM"},       {1, "MM", "Up", "MM"},
-            {1, "MM", "list", ""},         {3, "uh", "wheel down", "uh"}, {3, "uh", "Up", "uh"},
-        };
-        for (const auto& c : cases)
-            QTest::addRow("ComboBoxEx%d %s, %s", c.selector, *c.typed ? c.typed : "at start-up", c.action)
-                << c.selector << c.typed << c.action << c.expected;
+    // The table of the hands (tests/data/hands.tsv), each row with real key,
+    // mouse, touch and wheel events; the page plays the same rows.
+    void theHandsTable_data() {
+        QTest::addColumn<HandsRow>("row");
+        int line = 0;
+        for (const HandsRow& row : HandsTable())
+            QTest::addRow("%d %s \"%s\" %s", ++line, qPrintable(row.control), qPrintable(row.before),
+                          qPrintable(row.action))
+                << row;
     }
 
-    void selectorsStepFromTheEntryTheyShow() {
-        QFETCH(int, selector);
-        QFETCH(QString, typed);
-        QFETCH(QString, action);
-        QFETCH(QString, expected);
+    void theHandsTable() {
+        QFETCH(HandsRow, row);
+        const QString why = row.why;
+        QLineEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
         TComboBoxEx* const combos[] = {Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3};
-        TComboBoxEx* combo = combos[selector - 1];
-        BoxWatcher boxes;
-        Form1->Edit1->setText("x");  // every recalculation shows a box: count them
-        const QString before = typed.isEmpty() ? combo->currentText() : typed;
-        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton, {}, QPoint(3, 8));
-        if (!typed.isEmpty()) {
-            Press(Qt::Key_A, Qt::ControlModifier);
-            Type(typed);
+        TComboBoxEx* combo = nullptr;
+        QLineEdit* edit = nullptr;
+        if (row.control.startsWith("ComboBoxEx")) {
+            combo = combos[row.control.back().digitValue() - 1];
+            edit = combo->lineEdit();
+        } else {
+            edit = edits[row.control.back().digitValue() - 1];
         }
-        boxes.Clear();
-        if (action == "list") {
+        const Marked before = ParseMarked(row.before);
+        const bool boxRow = row.action.startsWith("type ");
+        std::optional<BoxWatcher> boxes;
+        if (!boxRow) {
+            // Here every recalculation shows a box: a field that is no number
+            // counts them (one per paste or step that changes the text).
+            boxes.emplace();
+            (edit == Form1->Edit1 ? Form1->Edit2 : Form1->Edit1)->setText("x");
+        }
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(3, edit->height() / 2));
+        if (edit->text() != before.text) {
+            if (combo != nullptr) {  // typed, as a user does
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type(before.text);
+            } else {
+                edit->setText(before.text);
+            }
+        }
+        QVERIFY(Focused() != nullptr);
+        if (before.marked) {
+            if (before.from == before.to) edit->setCursorPosition(before.from);
+            else edit->setSelection(before.from, before.to - before.from);
+        }
+        const Marked after = ParseMarked(row.after);
+        const auto check = [&](const QString& seen, const QString& expected) {
+            QVERIFY2(seen == expected,
+                     qPrintable(QStringLiteral("%1: expected \"%2\", seen \"%3\"").arg(why, expected, seen)));
+        };
+        const QString& action = row.action;
+        if (boxes) boxes->Clear();
+        const QString textBefore = edit->text();
+        if (action.startsWith("paste ")) {
+            QApplication::clipboard()->setText(Unescaped(action.mid(6)));
+            Press(Qt::Key_V, Qt::ControlModifier);
+            check(after.marked ? MarkedState(edit) : edit->text(), row.after);
+            QCOMPARE(boxes->boxes.size(), edit->text() == textBefore ? 0 : 1);
+        } else if (action.startsWith("dblclick ")) {
+            const int x = XOfCharacter(edit, action.mid(9).toInt());
+            QVERIFY(x >= 0);
+            QTest::mouseDClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+            check(MarkedState(edit), row.after);
+            QApplication::clipboard()->clear();
+            QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+            check(QApplication::clipboard()->text(), edit->selectedText());
+        } else if (action == "list") {
+            QVERIFY(combo != nullptr);
             Press(Qt::Key_Down, Qt::AltModifier);
             QAbstractItemView* view = combo->view();
             QTRY_VERIFY(view->isVisible());
-            const QModelIndex current = view->currentIndex();
-            const QString highlighted = current.isValid() ? current.data().toString() : QString();
             const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+            const QString shown = selected.isEmpty() ? QStringLiteral("(none)") : selected[0].data().toString();
             combo->hidePopup();
             QTRY_VERIFY(!view->isVisible());
-            QCOMPARE(highlighted, expected);
-            QCOMPARE(selected.size(), expected.isEmpty() ? 0 : 1);
-            QCOMPARE(combo->currentText(), before);
-            QVERIFY(boxes.boxes.isEmpty());
-            return;
-        }
-        if (action.startsWith("wheel")) {
-            const QPoint at = combo->rect().center();
-            const QPoint notch(0, action == "wheel up" ? 120 : -120);
-            QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), notch, Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(combo, &wheel);
+            check(shown, row.after);
+            QCOMPARE(combo->currentText(), before.text);
+            QVERIFY(boxes->boxes.isEmpty());
+        } else if (action == "Down" || action == "Up" || action.startsWith("wheel ")) {
+            QVERIFY(combo != nullptr);
+            if (action.startsWith("wheel")) {
+                const QPoint at = combo->rect().center();
+                const QPoint notch(0, action == "wheel up" ? 120 : -120);
+                QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), notch, Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(combo, &wheel);
+            } else {
+                Press(action == "Up" ? Qt::Key_Up : Qt::Key_Down);
+            }
+            check(combo->currentText(), row.after);
+            QCOMPARE(boxes->boxes.size(), combo->currentText() == textBefore ? 0 : 1);  // one recalculation per step
+        } else if (boxRow) {
+            // "type C, close H"
+            const qsizetype comma = action.indexOf(u',');
+            const QString typed = action.mid(5, comma - 5);
+            const QString how = action.mid(comma + 2).mid(QStringLiteral("close ").size());
+            const std::shared_ptr<BoxClosing> closing = CloseNextBoxBy(how);
+            Type(typed);
+            QVERIFY2(closing->came, qPrintable(why + ": no box"));
+            QVERIFY2(!closing->stayed, qPrintable(why + ": the box stayed open after " + how));
+            QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(why + ": the box is still open"));
+            QCOMPARE(Focused(), edit);
+            check(MarkedState(edit), row.after);
+            // Keys reach the field: Backspace takes back what was typed.
+            BoxWatcher more;
+            Press(Qt::Key_Backspace);
+            check(edit->text(), before.text);
         } else {
-            Press(action == "Up" ? Qt::Key_Up : Qt::Key_Down);
+            QFAIL(qPrintable("no such action: " + action));
         }
-        QCOMPARE(combo->currentText(), expected);
-        QCOMPARE(boxes.boxes.size(), expected == before ? 0 : 1);  // one recalculation per step
+    }
+
+    // A paste followed at once by a text the program sets, before the event
+    // loop runs: the program's text stays (the paste held back for its line
+    // break finds its place gone).
+    void aTextSetRightAfterAPasteStays() {
+        BoxWatcher boxes;
+        QTest::mouseClick(Form1->Edit1, Qt::LeftButton, {}, QPoint(3, Form1->Edit1->height() / 2));
+        Type("5");  // an undo history: the paste is an edit to keep in it
+        QApplication::clipboard()->setText(QStringLiteral("12\n34"));
+        Form1->Edit1->paste();  // no event: the held-back insertion waits for the event loop
+        Form1->Edit1->setText(QStringLiteral("7"));
+        QApplication::processEvents();
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("7"));
+        QApplication::processEvents();
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("7"));
     }
 
     // Typing keeps the caret where it is, also when the text becomes an entry.
@@ -685,105 +878,6 @@ private slots:
         QCOMPARE(Form1->ComboBoxEx2->lineEdit()->cursorPosition(), 1);
         Press(Qt::Key_Z, Qt::ControlModifier);  // the undo history survives
         QCOMPARE(Form1->ComboBoxEx2->currentText(), QStringLiteral("m"));
-    }
-
-    // A double-click selects the whole run without spaces under the pointer,
-    // whatever "." "," "-" "E" it holds; Ctrl+C copies exactly that.
-    void doubleClickSelectsTheWholeNumber_data() {
-        QTest::addColumn<int>("field");  // 1 to 4, or 5 for the diameter selector's text field
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("at");  // the character clicked
-        QTest::addColumn<QString>("selected");
-        // clang-format off
-        QTest::newRow("result, uH") << 4 << "0.679445970968746" << 5 << "0.679445970968746";
-        QTest::newRow("result, nH") << 4 << "679.445970968746" << 1 << "679.445970968746";
-        QTest::newRow("result, mH") << 4 << "0.000679445970968746" << 0 << "0.000679445970968746";
-        QTest::newRow("result, H, on the exponent") << 4 << "6.79445970968746E-7" << 18 << "6.79445970968746E-7";
-        QTest::newRow("result, H, on the E") << 4 << "6.79445970968746E-7" << 16 << "6.79445970968746E-7";
-        QTest::newRow("result, negative") << 4 << "-1.5E-7" << 0 << "-1.5E-7";
-        QTest::newRow("turns, 12.5 on the 5") << 1 << "12.5" << 3 << "12.5";
-        QTest::newRow("diameter, decimal comma") << 2 << "0,5" << 0 << "0,5";
-        QTest::newRow("length, exponent with sign") << 3 << "1.5e+3" << 5 << "1.5e+3";
-        QTest::newRow("two words, the second") << 1 << "1 2.5" << 3 << "2.5";
-        QTest::newRow("two words, the first") << 1 << "1.5 2" << 1 << "1.5";
-        QTest::newRow("selector") << 5 << "c.m" << 1 << "c.m";
-        // clang-format on
-    }
-
-    void doubleClickSelectsTheWholeNumber() {
-        QFETCH(int, field);
-        QFETCH(QString, text);
-        QFETCH(int, at);
-        QFETCH(QString, selected);
-        QLineEdit* const fields[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4,
-                                     Form1->ComboBoxEx1->lineEdit()};
-        QLineEdit* edit = fields[field - 1];
-        BoxWatcher boxes;
-        edit->setText(text);
-        // Just left of the middle of the character clicked: the last point
-        // whose nearest caret place is still before it.
-        int x = -1;
-        for (int i = 0; i < edit->width(); ++i)
-            if (edit->cursorPositionAt(QPoint(i, edit->height() / 2)) == at) x = i;
-        QVERIFY(x >= 0);
-        const QPoint point(x, edit->height() / 2);
-        QTest::mouseDClick(edit, Qt::LeftButton, {}, point);
-        QCOMPARE(edit->selectedText(), selected);
-        QApplication::clipboard()->clear();
-        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QApplication::clipboard()->text(), selected);
-        QCOMPARE(edit->text(), text);
-    }
-
-    // A pasted text keeps what stands before its first line break (CR or LF),
-    // inserted where the caret is or over the selection; one recalculation.
-    void pastingKeepsTheFirstLine_data() {
-        QTest::addColumn<int>("field");  // 1 to 3, or 5 for the length selector's text field
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<int>("selectFrom");  // the caret, or the start of the selection
-        QTest::addColumn<int>("selectLength");
-        QTest::addColumn<QString>("clipboard");
-        QTest::addColumn<QString>("after");
-        // clang-format off
-        QTest::newRow("LF, empty field") << 1 << "" << 0 << 0 << "12\n" << "12";
-        QTest::newRow("CR LF") << 2 << "" << 0 << 0 << "12,5\r\n" << "12,5";
-        QTest::newRow("CR alone") << 3 << "" << 0 << 0 << "3\r4" << "3";
-        QTest::newRow("several lines") << 1 << "" << 0 << 0 << "7\n8\n9\n" << "7";
-        QTest::newRow("break first: nothing changes") << 1 << "5" << 1 << 0 << "\n12" << "5";
-        QTest::newRow("before the text") << 1 << "5" << 0 << 0 << "12\n" << "125";
-        QTest::newRow("inside the text") << 1 << "15" << 1 << 0 << "2\n9" << "125";
-        QTest::newRow("repeats the text before it") << 1 << "11" << 0 << 0 << "1\n" << "111";
-        QTest::newRow("over a selection") << 1 << "1234" << 1 << 2 << "9\nx" << "194";
-        QTest::newRow("over all") << 1 << "abc" << 0 << 3 << "10\r\n" << "10";
-        QTest::newRow("no line break") << 1 << "" << 0 << 0 << "12" << "12";
-        QTest::newRow("selector") << 5 << "cm" << 0 << 2 << "mm\r\n" << "mm";
-        // clang-format on
-    }
-
-    void pastingKeepsTheFirstLine() {
-        QFETCH(int, field);
-        QFETCH(QString, before);
-        QFETCH(int, selectFrom);
-        QFETCH(int, selectLength);
-        QFETCH(QString, clipboard);
-        QFETCH(QString, after);
-        QLineEdit* const fields[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, nullptr, Form1->ComboBoxEx2->lineEdit()};
-        QLineEdit* edit = fields[field - 1];
-        // An invalid turns field (or, when pasting into it, diameter) makes
-        // every recalculation show a box: one box, one recalculation.
-        BoxWatcher boxes;
-        (field == 1 ? Form1->Edit2 : Form1->Edit1)->setText("x");
-        edit->setText(before);
-        boxes.Clear();
-        QVERIFY(Focused() != nullptr);  // the activation is back from the box
-        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(3, edit->height() / 2));
-        edit->setSelection(selectFrom, selectLength);
-        if (selectLength == 0) edit->setCursorPosition(selectFrom);
-        QApplication::clipboard()->setText(clipboard);
-        Press(Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(edit->text(), after);
-        QCOMPARE(edit->cursorPosition(), selectFrom + FirstLine(clipboard).size());
-        QCOMPARE(boxes.boxes.size(), after == before ? 0 : 1);
     }
 
     // Text set by the program, or by a screen reader through setText, keeps

@@ -118,9 +118,9 @@ describe('unit selectors', () => {
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Escape');
     assert.equal(await value(page, 'ComboBoxEx2'), 'cm', 'Escape chose nothing');
-    // With the list closed the arrows step through the entries.
+    // With the list closed the arrows step from the entry shown.
     await page.focus('#ComboBoxEx3-text');
-    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowUp');
     assert.equal(await value(page, 'ComboBoxEx3'), 'nH');
     await page.keyboard.press('ArrowDown');
     assert.equal(await value(page, 'ComboBoxEx3'), 'uH');

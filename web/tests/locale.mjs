@@ -43,3 +43,48 @@ for (const [lang, mark] of [['en-US', '.'], ['de', ','], ['ar-EG', '.']]) {
     });
   });
 }
+
+// A link means the same coil in every language: the mark goes into the
+// address as a full stop and comes out as the reader's own.
+test('links between en-US, hr and fr: the same coil, the same digits', async () => {
+  const marks = { 'en-US': '.', hr: ',', fr: ',' };
+  const names = ['Edit1', 'Edit2', 'ComboBoxEx1', 'Edit3', 'ComboBoxEx2', 'ComboBoxEx3'];
+  const coil = ['25', '0.5', 'mm', '3.75', 'cm', 'nH'];  // written with the full stop
+  const inMark = (texts, m) => texts.map((t, i) => (i === 1 || i === 3 || i === 0 ? t.replace('.', m) : t));
+  const browsers = {};
+  try {
+    for (const lang of Object.keys(marks)) browsers[lang] = await launch([`--lang=${lang}`, `--accept-lang=${lang}`]);
+    for (const [writer, wm] of Object.entries(marks)) {
+      const page = await open(browsers[writer], fileUrl);
+      assert.equal(await page.evaluate(() => window.trelvana.mark()), wm, `${writer}: its mark`);
+      const typed = inMark(coil, wm);
+      for (let i = 0; i < names.length; i++) {
+        await page.click(`#${names[i]}` + (names[i].startsWith('Combo') ? ' input' : ''), { clickCount: 3 });
+        await page.keyboard.type(typed[i]);
+      }
+      assert.equal(await value(page, 'Edit4'), batchResult(typed, wm), `${writer}: the result`);
+      const link = await page.evaluate(() => location.href);
+      assert.match(link, /#n=25&d=0\.5&du=mm&l=3\.75&lu=cm&u=nH$/, `${writer}: the mark as a full stop in the address`);
+      // A text that is no number where it was written is none where it is read.
+      await page.click('#Edit2', { clickCount: 3 });
+      await page.keyboard.type(wm === '.' ? '0,5' : '0.5');
+      await closeBox(page);
+      const broken = await page.evaluate(() => location.href);
+      await page.close();
+      for (const [reader, rm] of Object.entries(marks)) {
+        const other = await open(browsers[reader], link);
+        const shown = [];
+        for (const n of names) shown.push(await value(other, n));
+        assert.deepEqual(shown, inMark(coil, rm), `made in ${writer}, read in ${reader}: the texts in the reader's mark`);
+        assert.equal(await value(other, 'Edit4'), batchResult(inMark(coil, rm), rm), `made in ${writer}, read in ${reader}`);
+        assert.equal((await value(other, 'Edit4')).replace(rm, '.'), batchResult(coil, '.'), 'the same digits');
+        await other.close();
+        const none = await open(browsers[reader], broken);
+        assert.match((await box(none)).text, /is not a valid floating point value/, `${writer}'s no-number read in ${reader}`);
+        await none.close();
+      }
+    }
+  } finally {
+    for (const b of Object.values(browsers)) await b.close();
+  }
+});

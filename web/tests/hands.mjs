@@ -1,0 +1,221 @@
+// The rules of the hands on the page: the rows of tests/data/hands.tsv (the
+// window plays the same rows), each with real key, mouse, touch and wheel
+// input through the DevTools protocol; and what a link shows.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launch, serve, open, value, focused, boxOpen } from './browser.mjs';
+
+const TABLE = join(dirname(process.env.TRELVANA_UI), '../../tests/data/hands.tsv');
+
+function table() {
+  const rows = [];
+  let header = true;
+  readFileSync(TABLE, 'utf8').split('\n').forEach((line, i) => {
+    if (!line || line.startsWith('#')) return;
+    if (header) { header = false; return; }
+    const [control, before, action, after, why = ''] = line.split('\t');
+    rows.push({ line: i + 1, control, before, action, after, why });
+  });
+  return rows;
+}
+
+// A marked text: | the caret, [ ] the selection.
+function parse(marked) {
+  let text = '', from = 0, to = 0, isMarked = false;
+  for (const c of marked) {
+    if (c === '|') { from = to = text.length; isMarked = true; }
+    else if (c === '[') { from = text.length; isMarked = true; }
+    else if (c === ']') to = text.length;
+    else text += c;
+  }
+  return { text, from, to, marked: isMarked };
+}
+
+const unescape = (s) => s.replace(/\\(.)/g, (_, c) => ({ n: '\n', r: '\r', t: '\t' }[c] ?? c));
+
+const inputOf = (name) => `#${name}` + (name.startsWith('ComboBoxEx') ? '-text' : '');
+
+// The field's state as the table writes it.
+const markedState = (page, name) => page.$eval(inputOf(name), (el) => {
+  const v = el.value, s = el.selectionStart, e = el.selectionEnd;
+  return s === e ? v.slice(0, s) + '|' + v.slice(s) : v.slice(0, s) + '[' + v.slice(s, e) + ']' + v.slice(e);
+});
+
+// Just left of the middle of character `at` of the field, in page pixels.
+const pointOfCharacter = (page, name, at) => page.$eval(inputOf(name), (el, at) => {
+  const cs = getComputedStyle(el);
+  const ctx = document.createElement('canvas').getContext('2d');
+  ctx.font = cs.font;
+  const r = el.getBoundingClientRect();
+  const before = ctx.measureText(el.value.slice(0, at)).width;
+  const own = ctx.measureText(el.value.charAt(at)).width;
+  const inner = r.width - parseFloat(cs.borderLeftWidth) - parseFloat(cs.borderRightWidth) -
+    parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight);
+  const whole = ctx.measureText(el.value).width;
+  const shift = cs.textAlign === 'right' || cs.textAlign === 'end' ? Math.max(0, inner - whole) :
+    cs.textAlign === 'center' ? Math.max(0, (inner - whole) / 2) : 0;
+  const x = r.left + parseFloat(cs.borderLeftWidth) + parseFloat(cs.paddingLeft) + shift - el.scrollLeft + before + own * 0.4;
+  return { x, y: r.top + r.height / 2 };
+}, at);
+
+async function centre(page, selector) {
+  const r = await page.$eval(selector, (el) => { const b = el.getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2]; });
+  return { x: r[0], y: r[1] };
+}
+
+// Waits for something the page does, saying what it waited for.
+async function until(page, what, fn, arg) {
+  try {
+    await page.waitForFunction(fn, { timeout: 3000 }, arg);
+  } catch (e) {
+    throw new Error(`waited 3 s for ${what}`);
+  }
+}
+
+let browser, server;
+before(async () => { browser = await launch(); server = await serve(); });
+after(async () => { await browser?.close(); await server?.close(); });
+
+// Served, so that the clipboard may be written for the paste rows.
+async function fresh(hash = '', touch = false) {
+  const context = browser.defaultBrowserContext();
+  await context.overridePermissions(server.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-sanitized-write']);
+  return open(browser, server.url + hash, { width: 400, height: 480, hasTouch: touch });
+}
+
+async function play(row) {
+  const { control, action } = row;
+  const before = parse(row.before), want = row.after;
+  const page = await fresh('', action.includes('tap'));
+  const why = `hands.tsv line ${row.line}: ${control} "${row.before}", ${action} (${row.why})`;
+  try {
+    const sel = inputOf(control);
+    await page.click(sel);
+    if (await value(page, control) !== before.text) {
+      if (control.startsWith('ComboBoxEx')) {  // typed, as a user does
+        await page.keyboard.down('Control'); await page.keyboard.press('a'); await page.keyboard.up('Control');
+        await page.keyboard.type(before.text);
+      } else {
+        await page.$eval(sel, (el, t) => { el.value = t; }, before.text);
+      }
+    }
+    if (before.marked) await page.$eval(sel, (el, [a, b]) => el.setSelectionRange(a, b), [before.from, before.to]);
+    if (action.startsWith('paste ')) {
+      await page.evaluate((t) => navigator.clipboard.writeText(t), unescape(action.slice(6)));
+      await page.keyboard.down('Control'); await page.keyboard.press('v'); await page.keyboard.up('Control');
+      if (await boxOpen(page)) await page.keyboard.press('Enter');
+      await until(page, 'the box to close', () => !document.getElementById('box').open);
+      await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
+      const seen = parse(want).marked ? await markedState(page, control) : await value(page, control);
+      assert.equal(seen, want, why);
+    } else if (action.startsWith('dblclick ')) {
+      const { x, y } = await pointOfCharacter(page, control, Number(action.slice(9)));
+      await page.mouse.move(x, y);
+      await page.mouse.down({ clickCount: 1 }); await page.mouse.up({ clickCount: 1 });
+      await page.mouse.down({ clickCount: 2 }); await page.mouse.up({ clickCount: 2 });
+      assert.equal(await markedState(page, control), want, why);
+      await page.keyboard.down('Control'); await page.keyboard.press('c'); await page.keyboard.up('Control');
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      assert.equal(copied, parse(want).text.slice(parse(want).from, parse(want).to), `${why}: Ctrl+C copies the selection`);
+    } else if (action === 'list') {
+      await page.keyboard.down('Alt'); await page.keyboard.press('ArrowDown'); await page.keyboard.up('Alt');
+      await until(page, 'the list to open', (n) => !document.querySelector(`#${n} ul`).hidden, control);
+      const shown = await page.$$eval(`#${control} li[aria-selected=true]`, (li) => li.map((o) => o.textContent));
+      assert.deepEqual(shown, want === '(none)' ? [] : [want], why);
+      await page.keyboard.press('Escape');
+      assert.equal(await value(page, control), before.text, `${why}: the text stays`);
+    } else if (action === 'Down' || action === 'Up') {
+      await page.keyboard.press('Arrow' + action);
+      assert.equal(await value(page, control), want, why);
+    } else if (action.startsWith('wheel ')) {
+      const { x, y } = await centre(page, sel);
+      await page.mouse.move(x, y);
+      await page.mouse.wheel({ deltaY: action === 'wheel up' ? -100 : 100 });
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+      assert.equal(await value(page, control), want, why);
+    } else if (action.startsWith('type ')) {
+      const [, typed, how] = /^type (.), close (.*)$/.exec(action);
+      await page.keyboard.type(typed);
+      await until(page, 'the error box', () => document.getElementById('box').open);
+      let rest = how;
+      if (rest.startsWith('click behind, ')) {
+        await page.mouse.click(3, 3);  // the backdrop, left of the box
+        rest = rest.slice('click behind, '.length);
+      }
+      if (rest === 'click OK') await page.click('#box button');
+      else if (rest === 'tap OK') { const { x, y } = await centre(page, '#box button'); await page.touchscreen.tap(x, y); }
+      else await page.keyboard.press(rest === 'Space' ? ' ' : rest);
+      await until(page, `the box to close by ${how}`, () => !document.getElementById('box').open);
+      await until(page, 'the focus back in the field', (s) => document.activeElement === document.querySelector(s), sel);
+      assert.equal(await focused(page), control, why);
+      assert.equal(await markedState(page, control), want, why);
+      // Keys reach the field: Backspace takes back what was typed.
+      await page.keyboard.press('Backspace');
+      assert.equal(await value(page, control), before.text, `${why}: a key after the box`);
+      assert.equal(await boxOpen(page), false, why);
+    } else {
+      throw new Error(`no such action: ${action}`);
+    }
+    assert.deepEqual(page.trelvanaErrors, [], why);
+  } finally {
+    await page.close();
+  }
+}
+
+describe('the table of the hands', () => {
+  for (const row of table()) {
+    test(`line ${row.line}: ${row.control} "${row.before}", ${row.action}`, () => play(row));
+  }
+});
+
+// A drop through the DevTools protocol's drag events (the window's drop is
+// Qt's, through the same validator as a paste).
+test('a dropped text keeps its first line, at the drop point', async () => {
+  const page = await fresh();
+  const { y } = await centre(page, '#ComboBoxEx1-text');
+  const { x } = await pointOfCharacter(page, 'ComboBoxEx1', 0);
+  const client = await page.target().createCDPSession();
+  const drop = async (text) => {
+    const data = { items: [{ mimeType: 'text/plain', data: text }], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) await client.send('Input.dispatchDragEvent', { type, x: x - 2, y, data });
+  };
+  await drop('\ncm');
+  assert.equal(await value(page, 'ComboBoxEx1'), 'cm', 'nothing left of the text: nothing changes');
+  await drop('mm\ncm');
+  await until(page, 'the drop', () => document.getElementById('ComboBoxEx1-text').value !== 'cm');
+  assert.equal(await value(page, 'ComboBoxEx1'), 'mmcm');
+  assert.match(await page.evaluate(() => location.hash), /&du=mmcm&/);
+  await page.close();
+});
+
+describe('links', () => {
+  test('a partial link takes the design\'s texts for the keys it does not name; no fragment, the design', async () => {
+    const page = await fresh('#n=10&d=2&du=mm&l=3&lu=mm&u=nH');
+    const all = () => Promise.all(['Edit1', 'Edit2', 'ComboBoxEx1', 'Edit3', 'ComboBoxEx2', 'ComboBoxEx3'].map((n) => value(page, n)));
+    assert.deepEqual(await all(), ['10', '2', 'mm', '3', 'mm', 'nH']);
+    const designed = await page.evaluate(() => Array.from(document.querySelectorAll('#TForm1 input[type=text]'), (e) => [e.id, e.defaultValue]));
+    const def = Object.fromEntries(designed);
+    await page.evaluate(() => { location.hash = '#n=5'; });
+    await until(page, 'the partial link', () => document.getElementById('Edit1').value === '5');
+    assert.deepEqual(await all(), ['5', def.Edit2, def['ComboBoxEx1-text'], def.Edit3, def['ComboBoxEx2-text'], def['ComboBoxEx3-text']]);
+    await page.close();
+    // Back to the entry without a fragment: the design's texts again.
+    const plain = await fresh();
+    await plain.evaluate(() => { location.hash = '#n=7&d=1&du=mm&l=1'; });
+    await until(plain, 'the link', () => document.getElementById('Edit1').value === '7');
+    await plain.goBack();
+    await until(plain, 'the design\'s texts', () => document.getElementById('Edit1').value === document.getElementById('Edit1').defaultValue);
+    const back = await Promise.all(['Edit1', 'Edit2', 'ComboBoxEx1', 'Edit3', 'ComboBoxEx2', 'ComboBoxEx3'].map((n) => value(plain, n)));
+    assert.deepEqual(back, [def.Edit1, def.Edit2, def['ComboBoxEx1-text'], def.Edit3, def['ComboBoxEx2-text'], def['ComboBoxEx3-text']]);
+    await plain.close();
+  });
+
+  test('a line break in a link keeps the first line', async () => {
+    const page = await fresh('#n=12%0A34&d=1&l=1');
+    assert.equal(await value(page, 'Edit1'), '12');
+    assert.equal(await boxOpen(page), false);
+    await page.close();
+  });
+});
