@@ -38,6 +38,9 @@ test_packages=(
   libmpfr-dev g++-aarch64-linux-gnu qemu-user
   # the window on a real X server, screenshots, crash backtraces
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip openbox imagemagick gdb
+  # the colour schemes of a desktop: Qt's GTK platform theme (a desktop
+  # install's default, Adwaita's dark variant comes with GTK 3 itself) and qt6ct
+  qt6-gtk-platformtheme qt6ct
   # the window read as a screen reader reads it (python3 also regenerates the
   # core's generated tables for the test tables.regenerate)
   at-spi2-core python3 python3-pyatspi dbus

@@ -16,6 +16,7 @@
 
 class QApplication;
 class QMessageBox;
+class QPalette;
 class QLocale;
 class QScreen;
 class QTranslator;
@@ -110,6 +111,10 @@ private:
 // Gives the application the backgrounds the design's text colours go with,
 // in any colour scheme of the system. False when it had them already.
 bool UseDesignBackgrounds();
+
+// `system` with Qt's own light colours (those Qt gives without a platform
+// theme) in every role but the highlight pair, which stays the system's.
+QPalette LightPalette(const QPalette& system);
 
 // The one application object.
 extern TApplication* Application;

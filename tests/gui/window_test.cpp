@@ -250,6 +250,29 @@ private slots:
         return QColor::fromRgb(best);
     }
 
+    // The light palette a dark scheme is mended with is Qt's own, as Qt gives
+    // it without a platform theme (offscreen has none): then the window
+    // looks the same on a light desktop and mended on a dark one.
+    void lightPaletteIsQtsOwn() {
+        const QPalette qt = QApplication::palette();
+        QVERIFY2(!UseDesignBackgrounds(), "Qt's own palette was taken for a dark one");
+        const QPalette light = LightPalette(qt);
+        QStringList differ;
+        for (int g = 0; g < QPalette::NColorGroups; ++g)
+            for (int r = 0; r < QPalette::NColorRoles; ++r) {
+                const auto group = QPalette::ColorGroup(g);
+                const auto role = QPalette::ColorRole(r);
+                // As drawn: 8 bits a channel (Qt keeps some of its shades finer).
+                if (light.color(group, role).rgba() != qt.color(group, role).rgba())
+                    differ << QStringLiteral("group %1 role %2: %3, Qt's %4")
+                                  .arg(g)
+                                  .arg(r)
+                                  .arg(light.color(group, role).name(QColor::HexArgb),
+                                       qt.color(group, role).name(QColor::HexArgb));
+            }
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+    }
+
     void everyTextKeepsItsContrast_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("default palette") << false;
