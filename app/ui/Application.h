@@ -17,6 +17,7 @@
 class QApplication;
 class QMessageBox;
 class QPalette;
+class QLineEdit;
 class QLocale;
 class QScreen;
 class QTranslator;
@@ -94,6 +95,8 @@ protected:
 
 private:
     void SetUpLook();
+    void FollowCaretField(QWidget* focused);
+    void SetCaretBlinking();
     void AdoptMainForm(QWidget* form);
     void ShowBox(int icon, const QString& caption, const QString& text);
     static void ShowWholeText(QMessageBox& box, const QString& text);
@@ -105,7 +108,10 @@ private:
     QPointer<QWidget> mainForm_;  // the first form created, while it lives
     bool keptInside_ = false;     // checked against the screen with its frame
     std::unique_ptr<QTranslator> qtTexts_;
-    QPoint placedAt_;  // the designed position, in Qt's scaled pixels
+    QPoint placedAt_;                         // the designed position, in Qt's scaled pixels
+    QPointer<QLineEdit> caretField_;          // the focused text field, if any
+    QMetaObject::Connection caretFieldText_;  // its textChanged, to SetCaretBlinking
+    int cursorFlashTime_ = 0;                 // the system's, while the caret blinks
 };
 
 // Gives the application the backgrounds the design's text colours go with,

@@ -1,12 +1,15 @@
 // How the application looks: its icon (with the picture's colour space), the
 // captions' hinting, the reading direction, Qt's own texts in the user's
-// language, and the backgrounds the design's text colours were chosen for.
+// language, the backgrounds the design's text colours were chosen for, and
+// the caret of a very long text.
 #include <QApplication>
 #include <QColorSpace>
+#include <QComboBox>
 #include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPalette>
 #include <QPixmap>
@@ -40,6 +43,35 @@ void TApplication::SetUpLook() {
     // The design reads left to right, whatever a translation of Qt says.
     QApplication::setLayoutDirection(Qt::LeftToRight);
     UseDesignBackgrounds();
+    cursorFlashTime_ = QApplication::cursorFlashTime();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowCaretField(now); });
+}
+
+namespace {
+
+// Each blink of the caret repaints its field, and Qt lays out and draws the
+// field's whole line for it: with a million characters in the field a third
+// of a processor went on that while nothing happened. Longer than this, a
+// field's caret stands still (about 1 ms a blink here).
+constexpr qsizetype kSteadyCaretLength = 10000;
+
+}  // namespace
+
+void TApplication::FollowCaretField(QWidget* focused) {
+    disconnect(caretFieldText_);
+    caretField_ = qobject_cast<QLineEdit*>(focused);
+    // A selector passes its keys on to its text field, which has the caret.
+    if (auto* selector = qobject_cast<QComboBox*>(focused)) caretField_ = selector->lineEdit();
+    if (caretField_)
+        caretFieldText_ = connect(caretField_, &QLineEdit::textChanged, this, &TApplication::SetCaretBlinking);
+    SetCaretBlinking();
+}
+
+// Qt's caret blinks by the application's flash time, read again when it
+// changes: only the focused field has a caret, so the setting is that field's.
+void TApplication::SetCaretBlinking() {
+    const int wanted = caretField_ && caretField_->text().size() > kSteadyCaretLength ? 0 : cursorFlashTime_;
+    if (QApplication::cursorFlashTime() != wanted) QApplication::setCursorFlashTime(wanted);
 }
 
 bool TApplication::LoadQtTranslations(const QLocale& locale) {

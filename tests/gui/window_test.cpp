@@ -273,6 +273,33 @@ private slots:
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
     }
 
+    // A caret blink repaints the whole line: a very long text in the focused
+    // field keeps a steady caret, and the blinking comes back with the focus
+    // in a short one (the processor time: bench/idle_cpu.sh).
+    void longTextKeepsASteadyCaret() {
+        QVERIFY(OpenFreshWindow());
+        const int flash = QApplication::cursorFlashTime();
+        QVERIFY2(flash > 0, qPrintable(QStringLiteral("flash time %1").arg(flash)));
+        for (QWidget* field : {static_cast<QWidget*>(Form1->Edit4), static_cast<QWidget*>(Form1->ComboBoxEx1)}) {
+            QLineEdit* text = field == Form1->Edit4 ? Form1->Edit4 : Form1->ComboBoxEx1->lineEdit();
+            field->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClicks(field, "7");
+            QCOMPARE(QApplication::cursorFlashTime(), flash);
+            text->insert(QString(20000, u'7'));
+            QCOMPARE(QApplication::cursorFlashTime(), 0);
+            Form1->Edit1->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), Form1->Edit1);
+            QCOMPARE(QApplication::cursorFlashTime(), flash);
+            field->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+            QCOMPARE(QApplication::cursorFlashTime(), 0);
+            text->undo();
+            QCOMPARE(QApplication::cursorFlashTime(), flash);
+        }
+    }
+
     void everyTextKeepsItsContrast_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("default palette") << false;
