@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -372,6 +373,9 @@ private slots:
         QVERIFY2(list->parent() == combo && list->inherits(qt_internals::kComboListContainer),
                  qPrintable(QStringLiteral("the list's window is a %1, not a %2 child of the combo box (%3)")
                                 .arg(list->metaObject()->className(), qt_internals::kComboListContainer, version)));
+        QVERIFY2(std::any_of(combo->lineEdit()->children().begin(), combo->lineEdit()->children().end(),
+                             [](const QObject* c) { return c->inherits(qt_internals::kLineControl); }),
+                 qPrintable(QStringLiteral("no %1 in a QLineEdit (%2)").arg(qt_internals::kLineControl, version)));
         QMessageBox box(QMessageBox::Critical, "t", "the text", QMessageBox::Ok);
         auto* label = box.findChild<QLabel*>(QLatin1String(qt_internals::kMessageBoxLabel));
         QVERIFY2(
@@ -676,6 +680,55 @@ private slots:
         for (const auto& c : cases)
             QTest::addRow("ComboBoxEx%d %s, %s", c.selector, *c.typed ? c.typed : "at start-up", c.action)
                 << c.selector << c.typed << c.action << c.expected;
+    }
+
+    // A unit chosen after typed ones is one undo step of the selector's
+    // field: Ctrl+Z gives the typed text back, Ctrl+Shift+Z the choice again,
+    // each recalculating as any change does.
+    void aChoiceIsOneUndoStep_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"list", "wheel", "Down", "list by keys"}) QTest::newRow(way) << way;
+    }
+
+    void aChoiceIsOneUndoStep() {
+        QFETCH(QString, way);
+        TComboBoxEx* combo = Form1->ComboBoxEx1;
+        Retype(Form1->Edit1, "10");
+        Retype(Form1->Edit2, "1");
+        Retype(Form1->Edit3, "1");
+        const QString inCm = Form1->Edit4->text();
+        Retype(combo->lineEdit(), "mm");
+        const QString inMm = Form1->Edit4->text();
+        QVERIFY2(inMm != inCm, qPrintable(inMm));
+        if (way == "list") {
+            Choose(combo, "cm");
+        } else if (way == "wheel") {
+            const QPoint at = combo->rect().center();
+            QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(combo, &wheel);
+        } else if (way == "Down") {
+            Press(Qt::Key_Down);
+        } else {
+            Press(Qt::Key_Down, Qt::AltModifier);
+            QTRY_VERIFY(combo->view()->isVisible());
+            QTest::keyClick(combo->view(), Qt::Key_Down);
+            QTest::keyClick(combo->view(), Qt::Key_Return);
+            QTRY_VERIFY(!combo->view()->isVisible());
+        }
+        QCOMPARE(combo->currentText(), QStringLiteral("cm"));
+        QCOMPARE(Form1->Edit4->text(), inCm);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(combo->currentText(), QStringLiteral("mm"));
+        QCOMPARE(Form1->Edit4->text(), inMm);
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(combo->currentText(), QStringLiteral("cm"));
+        QCOMPARE(Form1->Edit4->text(), inCm);
+        // Further back: the typed steps before the choice are still there.
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY2(combo->currentText() != QStringLiteral("mm"), qPrintable(combo->currentText()));
+        QCOMPARE(combo->lineEdit()->isRedoAvailable(), true);
     }
 
     void selectorsStepFromTheEntryTheyShow() {
