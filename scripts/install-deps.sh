@@ -22,11 +22,13 @@ run_packages=(
   cmake g++ make pkg-config
   # the window, its fonts and Qt's own translations of its dialog buttons
   qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation qt6-translations-l10n
+  # the window's icon sizes, rendered from the icon's shapes
+  librsvg2-bin
 )
 package_packages=(
   # shlibdeps, and the file type test cpack runs before it; the hardening
-  # flags (dpkg-buildflags); the icon's sizes rendered from its shapes
-  dpkg-dev file librsvg2-bin
+  # flags (dpkg-buildflags)
+  dpkg-dev file
 )
 test_packages=(
   # unit tests, benchmarks
