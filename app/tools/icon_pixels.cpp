@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "icon_pixels: %s is no square picture\n", argv[i]);
             return 1;
         }
-        std::fprintf(out, "\n    %d, %d,  // %s", image.width(), image.height(), argv[i]);
+        std::fprintf(out, "\n    %d, %d,", image.width(), image.height());
         for (int y = 0; y < image.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (int x = 0; x < image.width(); ++x) std::fprintf(out, "%s0x%08x,", x % 8 ? "" : "\n    ", line[x]);
