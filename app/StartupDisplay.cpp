@@ -1,6 +1,7 @@
 #include "StartupDisplay.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -21,9 +22,34 @@ struct HeldMessage {
 QtMessageHandler usualHandler = nullptr;
 QVector<HeldMessage>* held = nullptr;
 
+// The platform plug-ins Qt reported it could not find, in the order tried;
+// none when it found one that then could not open a display (a Wayland
+// session's fallback to X11, say): that is what went wrong.
+std::vector<std::string> MissingPlugins() {
+    static const QRegularExpression notFound(QStringLiteral("^Could not find the Qt platform plugin \"([^\"]*)\""));
+    std::vector<std::string> names;
+    if (held)
+        for (const HeldMessage& m : *held) {
+            if (m.category != "qt.qpa.plugin") continue;
+            if (m.text.contains(QLatin1String("even though it was found"))) return {};
+            if (const QRegularExpressionMatch match = notFound.match(m.text); match.hasMatch())
+                names.push_back(match.captured(1).toStdString());
+        }
+    return names;
+}
+
+// "a, b, c" from Qt's fatal message's "Available platform plugins are: a, b, c.".
+std::string InstalledPlugins(const QString& fatal) {
+    static const QRegularExpression available(QStringLiteral("Available platform plugins are: ([^\n]*?)\.?\s*$"));
+    const QRegularExpressionMatch match = available.match(fatal);
+    return match.hasMatch() ? match.captured(1).toStdString() : std::string();
+}
+
 void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        const std::string line = NoDisplayMessage();
+        const std::vector<std::string> missing = MissingPlugins();
+        const std::string line =
+            missing.empty() ? NoDisplayMessage() : MissingPluginMessage(missing, InstalledPlugins(text));
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
         std::_Exit(1);
@@ -67,6 +93,16 @@ std::string NoDisplayMessage() {
     if (tried.empty()) tried = " (DISPLAY and WAYLAND_DISPLAY are not set";
     return "Trelvana: cannot open a window" + tried +
            "); it needs a graphical session: start it from a desktop, or over ssh -X.\n";
+}
+
+std::string MissingPluginMessage(const std::vector<std::string>& missing, const std::string& installed) {
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    const std::string platform = Variable("QT_QPA_PLATFORM");
+    return "Trelvana: cannot open a window: Qt's platform plug-in" + std::string(missing.size() > 1 ? "s " : " ") +
+           names + (missing.size() > 1 ? " are" : " is") + " not installed" +
+           (platform.empty() ? "" : " (tried QT_QPA_PLATFORM=" + platform + ")") +
+           (installed.empty() ? "" : "; installed: " + installed) + ".\n";
 }
 
 void BeginStartup() {

@@ -23,14 +23,15 @@ run_packages=(
   cmake g++ make pkg-config
   # the window, its fonts and Qt's own translations of its dialog buttons
   qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation qt6-translations-l10n
+  # the window's icon sizes, rendered from the icon's shapes
+  librsvg2-bin
 )
 package_packages=(
   # dpkg-buildpackage and debian/rules: debhelper brings the dh_* tools
   # (dh-strip-nondeterminism and dwz among them), dpkg-dev the
   # hardening flags, build-essential is what every source package may assume;
-  # the icon's sizes rendered from its shapes; the copy of the tree the
-  # package is built from (git ls-files)
-  dpkg-dev debhelper build-essential pkgconf librsvg2-bin git
+  # the copy of the tree the package is built from (git ls-files)
+  dpkg-dev debhelper build-essential pkgconf git
   # checking the upload
   lintian
 )
@@ -44,6 +45,9 @@ test_packages=(
   libmpfr-dev g++-aarch64-linux-gnu qemu-user
   # the window on a real X server, screenshots, crash backtraces
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip openbox imagemagick gdb
+  # the colour schemes of a desktop: Qt's GTK platform theme (a desktop
+  # install's default, Adwaita's dark variant comes with GTK 3 itself) and qt6ct
+  qt6-gtk-platformtheme qt6ct
   # the window read as a screen reader reads it (python3 also regenerates the
   # core's generated tables for the test tables.regenerate)
   at-spi2-core python3 python3-pyatspi dbus

@@ -16,6 +16,8 @@
 
 class QApplication;
 class QMessageBox;
+class QPalette;
+class QLineEdit;
 class QLocale;
 class QScreen;
 class QTranslator;
@@ -93,6 +95,8 @@ protected:
 
 private:
     void SetUpLook();
+    void FollowCaretField(QWidget* focused);
+    void SetCaretBlinking();
     void AdoptMainForm(QWidget* form);
     void ShowBox(int icon, const QString& caption, const QString& text);
     static void ShowWholeText(QMessageBox& box, const QString& text);
@@ -104,12 +108,19 @@ private:
     QPointer<QWidget> mainForm_;  // the first form created, while it lives
     bool keptInside_ = false;     // checked against the screen with its frame
     std::unique_ptr<QTranslator> qtTexts_;
-    QPoint placedAt_;  // the designed position, in Qt's scaled pixels
+    QPoint placedAt_;                         // the designed position, in Qt's scaled pixels
+    QPointer<QLineEdit> caretField_;          // the focused text field, if any
+    QMetaObject::Connection caretFieldText_;  // its textChanged, to SetCaretBlinking
+    int cursorFlashTime_ = 0;                 // the system's, while the caret blinks
 };
 
 // Gives the application the backgrounds the design's text colours go with,
 // in any colour scheme of the system. False when it had them already.
 bool UseDesignBackgrounds();
+
+// `system` with Qt's own light colours (those Qt gives without a platform
+// theme) in every role but the highlight pair, which stays the system's.
+QPalette LightPalette(const QPalette& system);
 
 // The one application object.
 extern TApplication* Application;

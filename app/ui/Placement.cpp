@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include "Application.h"
+#include "IconPixels.h"
 
 namespace {
 
@@ -52,6 +53,24 @@ void SetIconName(QWidget& form, const QString& name) {
     xcb_flush(connection);
 }
 
+// The icon in every size a taskbar or a window switcher asks for (Qt would
+// hand on the application icon's one picture, and a dock would scale it up).
+// Written once the window exists, in place of Qt's, as one property.
+void SetTaskbarIcons(QWidget& form) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (connection == nullptr) return;
+    const char name[] = "_NET_WM_ICON";
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (reply == nullptr) return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(form.winId()), reply->atom,
+                        XCB_ATOM_CARDINAL, 32, kTaskbarIconsLength, kTaskbarIcons);
+    free(reply);
+    xcb_flush(connection);
+}
+
 }  // namespace
 
 void TApplication::AdoptMainForm(QWidget* form) {
@@ -71,6 +90,7 @@ void TApplication::AdoptMainForm(QWidget* form) {
     KeepInsideScreen(*form, placedAt_);
     form->winId();  // the window handle exists from now on
     SetIconName(*form, title_);
+    SetTaskbarIcons(*form);
     keptInside_ = false;
 }
 

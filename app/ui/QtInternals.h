@@ -15,6 +15,10 @@ inline constexpr char kComboListContainer[] = "QComboBoxPrivateContainer";
 // The object name of the QLabel in which QMessageBox shows its text.
 inline constexpr char kMessageBoxLabel[] = "qt_msgbox_label";
 
+// The class of the object inside a QLineEdit that holds its text and undo
+// history, a child of the line edit (ChoiceUndo.cpp).
+inline constexpr char kLineControl[] = "QWidgetLineControl";
+
 // Behaviour of Qt's accessibility that ScreenPixels.cpp relies on, beyond
 // its documented API; checked against the same version.
 //  - Qt asks the factory installed last first, and a factory may ask

@@ -1,5 +1,6 @@
 #include "TComboBoxEx.h"
 
+#include "ChoiceUndo.h"
 #include "QtInternals.h"
 #include "ScreenPixels.h"
 
@@ -86,6 +87,7 @@ TComboBoxEx::TComboBoxEx(QWidget* parent) : QComboBox(parent) {
     setLineEdit(edit);
     ConfigureLineEdit();
     setInsertPolicy(QComboBox::NoInsert);
+    KeepUndoAcrossChoices(*this);
     // A choice from the list, by mouse or by keyboard, comes after the text
     // has been set to the entry's caption.
     connect(this, &QComboBox::activated, this, &TComboBoxEx::Change);

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -387,6 +388,56 @@ private slots:
         return QColor::fromRgb(best);
     }
 
+    // The light palette a dark scheme is mended with is Qt's own, as Qt gives
+    // it without a platform theme (offscreen has none): then the window
+    // looks the same on a light desktop and mended on a dark one.
+    void lightPaletteIsQtsOwn() {
+        const QPalette qt = QApplication::palette();
+        QVERIFY2(!UseDesignBackgrounds(), "Qt's own palette was taken for a dark one");
+        const QPalette light = LightPalette(qt);
+        QStringList differ;
+        for (int g = 0; g < QPalette::NColorGroups; ++g)
+            for (int r = 0; r < QPalette::NColorRoles; ++r) {
+                const auto group = QPalette::ColorGroup(g);
+                const auto role = QPalette::ColorRole(r);
+                // As drawn: 8 bits a channel (Qt keeps some of its shades finer).
+                if (light.color(group, role).rgba() != qt.color(group, role).rgba())
+                    differ << QStringLiteral("group %1 role %2: %3, Qt's %4")
+                                  .arg(g)
+                                  .arg(r)
+                                  .arg(light.color(group, role).name(QColor::HexArgb),
+                                       qt.color(group, role).name(QColor::HexArgb));
+            }
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("; ")));
+    }
+
+    // A caret blink repaints the whole line: a very long text in the focused
+    // field keeps a steady caret, and the blinking comes back with the focus
+    // in a short one (the processor time: bench/idle_cpu.sh).
+    void longTextKeepsASteadyCaret() {
+        QVERIFY(OpenFreshWindow());
+        const int flash = QApplication::cursorFlashTime();
+        QVERIFY2(flash > 0, qPrintable(QStringLiteral("flash time %1").arg(flash)));
+        for (QWidget* field : {static_cast<QWidget*>(Form1->Edit4), static_cast<QWidget*>(Form1->ComboBoxEx1)}) {
+            QLineEdit* text = field == Form1->Edit4 ? Form1->Edit4 : Form1->ComboBoxEx1->lineEdit();
+            field->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClicks(field, "7");
+            QCOMPARE(QApplication::cursorFlashTime(), flash);
+            text->insert(QString(20000, u'7'));
+            QCOMPARE(QApplication::cursorFlashTime(), 0);
+            Form1->Edit1->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), Form1->Edit1);
+            QCOMPARE(QApplication::cursorFlashTime(), flash);
+            field->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+            QCOMPARE(QApplication::cursorFlashTime(), 0);
+            text->undo();
+            QCOMPARE(QApplication::cursorFlashTime(), flash);
+        }
+    }
+
     void everyTextKeepsItsContrast_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("default palette") << false;
@@ -459,6 +510,9 @@ private slots:
         QVERIFY2(list->parent() == combo && list->inherits(qt_internals::kComboListContainer),
                  qPrintable(QStringLiteral("the list's window is a %1, not a %2 child of the combo box (%3)")
                                 .arg(list->metaObject()->className(), qt_internals::kComboListContainer, version)));
+        QVERIFY2(std::any_of(combo->lineEdit()->children().begin(), combo->lineEdit()->children().end(),
+                             [](const QObject* c) { return c->inherits(qt_internals::kLineControl); }),
+                 qPrintable(QStringLiteral("no %1 in a QLineEdit (%2)").arg(qt_internals::kLineControl, version)));
         QMessageBox box(QMessageBox::Critical, "t", "the text", QMessageBox::Ok);
         auto* label = box.findChild<QLabel*>(QLatin1String(qt_internals::kMessageBoxLabel));
         QVERIFY2(
@@ -744,6 +798,55 @@ private slots:
             QTest::addRow("%d %s \"%s\" %s", ++line, qPrintable(row.control), qPrintable(row.before),
                           qPrintable(row.action))
                 << row;
+    }
+
+    // A unit chosen after typed ones is one undo step of the selector's
+    // field: Ctrl+Z gives the typed text back, Ctrl+Shift+Z the choice again,
+    // each recalculating as any change does.
+    void aChoiceIsOneUndoStep_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"list", "wheel", "Down", "list by keys"}) QTest::newRow(way) << way;
+    }
+
+    void aChoiceIsOneUndoStep() {
+        QFETCH(QString, way);
+        TComboBoxEx* combo = Form1->ComboBoxEx1;
+        Retype(Form1->Edit1, "10");
+        Retype(Form1->Edit2, "1");
+        Retype(Form1->Edit3, "1");
+        const QString inCm = Form1->Edit4->text();
+        Retype(combo->lineEdit(), "mm");
+        const QString inMm = Form1->Edit4->text();
+        QVERIFY2(inMm != inCm, qPrintable(inMm));
+        if (way == "list") {
+            Choose(combo, "cm");
+        } else if (way == "wheel") {
+            const QPoint at = combo->rect().center();
+            QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(combo, &wheel);
+        } else if (way == "Down") {
+            Press(Qt::Key_Down);
+        } else {
+            Press(Qt::Key_Down, Qt::AltModifier);
+            QTRY_VERIFY(combo->view()->isVisible());
+            QTest::keyClick(combo->view(), Qt::Key_Down);
+            QTest::keyClick(combo->view(), Qt::Key_Return);
+            QTRY_VERIFY(!combo->view()->isVisible());
+        }
+        QCOMPARE(combo->currentText(), QStringLiteral("cm"));
+        QCOMPARE(Form1->Edit4->text(), inCm);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(combo->currentText(), QStringLiteral("mm"));
+        QCOMPARE(Form1->Edit4->text(), inMm);
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(combo->currentText(), QStringLiteral("cm"));
+        QCOMPARE(Form1->Edit4->text(), inCm);
+        // Further back: the typed steps before the choice are still there.
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY2(combo->currentText() != QStringLiteral("mm"), qPrintable(combo->currentText()));
+        QCOMPARE(combo->lineEdit()->isRedoAvailable(), true);
     }
 
     void theHandsTable() {

@@ -5,7 +5,8 @@
 # whole; a pasted text with line breaks (clipboard and middle button) keeps
 # what stands before the first one, and Ctrl+Z takes such a paste back; the
 # wheel and the arrow keys step each unit selector from its start-up entry in
-# both directions.
+# both directions, and a unit so chosen, or chosen from the list, is one
+# undo step after the typed ones (Ctrl+Z, Ctrl+Shift+Z).
 #   clipboard_test.sh TRELVANA_EXECUTABLE
 set -euo pipefail
 exe=$1
@@ -146,6 +147,29 @@ no_error_box "a middle-button paste of '8\\r9'"
 expect "length after typing 7 and a middle-button paste of '8\\r9'" "$(text_of Edit3)" 78
 xdotool key End ctrl+z; sleep 0.3
 expect "length after Ctrl+Z" "$(text_of Edit3)" 7
+quit
+
+# --- A unit chosen after typed ones is one undo step, by each way of choosing.
+launch
+retype Edit1 10; retype Edit2 1; retype Edit3 1
+in_cm=$(text_of Edit4)
+for way in Down wheel list; do
+  retype ComboBoxEx1 mm
+  in_mm=$(text_of Edit4)
+  case $way in
+    Down) click ComboBoxEx1 5; xdotool key Down ;;
+    wheel) wheel ComboBoxEx1 5 ;;
+    list) click ComboBoxEx1 5; xdotool key alt+Down; sleep 0.3; xdotool key Down Return ;;
+  esac
+  sleep 0.3
+  expect "$way from mm" "$(text_of ComboBoxEx1)" cm
+  xdotool key ctrl+z; sleep 0.3
+  expect "$way, then Ctrl+Z" "$(text_of ComboBoxEx1)" mm
+  expect "$way, then Ctrl+Z: the result in mm" "$(text_of Edit4)" "$in_mm"
+  click ComboBoxEx1 5; xdotool key ctrl+shift+z; sleep 0.3
+  expect "$way, then Ctrl+Shift+Z" "$(text_of ComboBoxEx1)" cm
+  expect "$way, then Ctrl+Shift+Z: the result in cm" "$(text_of Edit4)" "$in_cm"
+done
 quit
 
 [ "$failed" = 0 ] || { echo "the program's output:"; show_log "$work/trelvana.log"; }

@@ -27,5 +27,6 @@ def place(ui, name):
     return x, y, int(rect.findtext("width")), int(rect.findtext("height"))
 
 
-for name in sys.argv[2:]:
-    print(*place(sys.argv[1], name))
+if __name__ == "__main__":
+    for name in sys.argv[2:]:
+        print(*place(sys.argv[1], name))

@@ -4,7 +4,8 @@
 #   the window maps with its title and a 283 x 409 client area; typing a letter
 #   brings up the error box captioned "Trelvana", which Enter closes; Alt+F4
 #   ends the process with status 0. The box is transient for the window and
-#   has no minimise or maximise; the window's icon is the project's picture;
+#   has no minimise or maximise; the window offers the icon in the taskbar's
+#   sizes, the project's picture at 32 x 32;
 #   -reverse on the command line changes nothing. Screenshots are kept.
 #   xvfb_test.sh TRELVANA_EXECUTABLE ARTIFACT_DIR ICON_PNG
 set -euo pipefail
@@ -105,18 +106,40 @@ for target in "$box" "$win"; do
   viewable "$win" && viewable "$box" || fail "restoring the window did not bring its box back"
 done
 ok "the box is minimised and restored with its window"
-# The taskbar's icon: the window's _NET_WM_ICON holds the project's picture.
-python3 - "$icon" "$win" <<'PY' || fail "the window's icon is not the project's picture"
+# The taskbar's icon: the window's _NET_WM_ICON offers every size a taskbar
+# or a switcher asks for; the 32 x 32 one is the project's picture, the
+# others are the icon's shapes rendered at their size.
+python3 - "$icon" "$win" "$(dirname "$0")/../../packaging/icons/trelvana.svg" "$work" <<'PY' || fail "the window's icons are not the project's pictures"
 import subprocess, sys
-png, win = sys.argv[1], sys.argv[2]
-raw = subprocess.run(["convert", png, "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
-want = [(a << 24) | (r << 16) | (g << 8) | b for r, g, b, a in zip(*[iter(raw)] * 4)]
+png, win, svg, work = sys.argv[1:5]
+def argb(picture):
+    raw = subprocess.run(["convert", picture, "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
+    return [(a << 24) | (r << 16) | (g << 8) | b for r, g, b, a in zip(*[iter(raw)] * 4)]
 out = subprocess.run(["xprop", "-id", win, "-notype", "32c", "_NET_WM_ICON"], capture_output=True, text=True).stdout
 values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()] if "=" in out else []
-if values[:2] != [32, 32] or values[2:2 + 32 * 32] != want:
-    sys.exit("icon %s, want 32 x 32 of %s" % (values[:2], png))
+offered = {}
+while len(values) >= 2:
+    w, h = values[0], values[1]
+    offered[(w, h)] = values[2:2 + w * h]
+    values = values[2 + w * h:]
+sizes = [16, 24, 32, 48, 64, 128, 256]
+if sorted(offered) != [(s, s) for s in sizes]:
+    sys.exit("icon sizes %s, want %s" % (sorted(offered), sizes))
+if offered[(32, 32)] != argb(png):
+    sys.exit("the 32 x 32 icon is not %s" % png)
+for s in sizes:
+    if s == 32:
+        continue
+    render = "%s/icon%d.png" % (work, s)
+    subprocess.run(["rsvg-convert", "--width=%d" % s, "--height=%d" % s, "--output=" + render, svg], check=True)
+    want = argb(render)
+    got = offered[(s, s)]
+    # rsvg-convert's PNG is premultiplied before it is stored: a channel may differ by one.
+    worst = max(max(abs(((a >> k) & 255) - ((b >> k) & 255)) for k in (0, 8, 16, 24)) for a, b in zip(got, want))
+    if worst > 1:
+        sys.exit("the %d x %d icon is not the shapes rendered at that size (a channel differs by %d)" % (s, s, worst))
 PY
-ok "the window's icon is the project's picture"
+ok "the window offers the icon at 16 to 256 px, the project's picture at 32 x 32"
 activate "$box" || fail "the box could not be activated"
 xdotool key Return
 for _ in $(seq 100); do
