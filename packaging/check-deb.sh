@@ -214,6 +214,9 @@ EOF
     grep -q "^$prop.* = \"Trelvana\"\$" "$work/out" || fail "$prop is not the application title \"Trelvana\""
   done
   grep -qx "error box: Trelvana" "$work/out" || fail "no error box captioned \"Trelvana\" after typing a letter"
+  # A dock pairs the window with its menu entry and icon by this class.
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$src/app/trelvana.desktop")
+  grep -q "^WM_CLASS.*, \"$wm_class\"\$" "$work/out" || fail "WM_CLASS of 'trelvana' is not the desktop entry's class \"$wm_class\": $(grep WM_CLASS "$work/out")"
   ;;
 settings)
   # The configured maintainer and home page reach the copy dpkg-buildpackage

@@ -62,6 +62,9 @@ QString DemangledName(const std::type_info* type) {
 
 TApplication::TApplication(QApplication& qt, const QString& executablePath)
     : title_(TitleFromExecutablePath(executablePath)), exeName_(FileNameFromExecutablePath(executablePath)) {
+    // The window's class for a dock is the application's name: under another
+    // name (the package's `trelvana` link) it would not match the desktop entry.
+    qt.setApplicationName(title_);
     // Before any window exists: Qt keeps the first interface it builds for a widget.
     InstallScreenPixelAccessibility();
     SetUpLook();
