@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,12 +91,6 @@ std::string Usage() {
            "A broken pipe while SIGPIPE has its default action ends the tool by that signal.\n";
 }
 
-[[noreturn]] void WriteFailed(const char* reason) {
-    std::fprintf(stderr, "trelvana-batch: write error: %s\n", reason);
-    std::exit(2);
-}
-[[noreturn]] void WriteFailed(int error) { WriteFailed(std::strerror(error)); }
-
 // Waits until `fd` is ready for `events`: a descriptor set non-blocking by
 // whoever shares it says EAGAIN instead of waiting itself. Returns 0, or the
 // error of poll(2).
@@ -106,33 +101,77 @@ int WaitUntilReady(int fd, short events) {
     return 0;
 }
 
-// A unit text as read, safe on a terminal and in the one-line output format:
-// printable ASCII as it is (backslash and quote escaped), every other byte as
-// \xHH, in single quotes.
-std::string Quoted(std::string_view text) {
-    std::string quoted = "'";
+// A text as read (a unit text, a file name), safe on a terminal and in the
+// one-line message formats: printable ASCII as it is (backslash and quote
+// escaped), every other byte as \xHH.
+//   Escaped("c\x1b[2Jm") == "c\\x1b[2Jm"    Escaped("it's") == "it\\'s"
+void AppendEscaped(std::string& escaped, std::string_view text) {
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == '\\' || c == '\'') {
-            quoted += '\\';
-            quoted += ch;
+            escaped += '\\';
+            escaped += ch;
         } else if (c >= 0x20 && c < 0x7F) {
-            quoted += ch;
+            escaped += ch;
         } else {
             static constexpr char kHex[] = "0123456789abcdef";
-            quoted += "\\x";
-            quoted += kHex[c >> 4];
-            quoted += kHex[c & 0xF];
+            escaped += "\\x";
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 0xF];
         }
     }
-    return quoted + "'";
+}
+std::string Escaped(std::string_view text) {
+    std::string escaped;
+    AppendEscaped(escaped, text);
+    return escaped;
+}
+// The same in single quotes, as unit texts and arguments are named.
+void AppendQuoted(std::string& quoted, std::string_view text) {
+    quoted += '\'';
+    AppendEscaped(quoted, text);
+    quoted += '\'';
+}
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    AppendQuoted(quoted, text);
+    return quoted;
 }
 
-// Standard output through write(2): every failure ends the run with status 2,
-// before any more input is read.
+// What write(2) of a whole block ran into: nullptr when all of it was
+// written, else the reason.
+const char* WriteAll(int fd, const char* p, std::size_t left, bool& wrote) {
+    int stalled = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return std::strerror(errno);
+            // On a non-blocking descriptor EAGAIN means "wait"; on a blocking
+            // one poll(2) would say "ready" at once and the write fail again:
+            // that is no progress, like a return of 0.
+            if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0 && (flags & O_NONBLOCK) != 0) {
+                if (const int error = WaitUntilReady(fd, POLLOUT)) return std::strerror(error);
+                continue;
+            }
+        }
+        if (n <= 0) {
+            static_assert(kMaxStalledWrites == 100);
+            if (++stalled == kMaxStalledWrites) return "no progress (write returned 0 100 times in a row)";
+            continue;
+        }
+        stalled = 0;
+        wrote = true;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return nullptr;
+}
+
+// A descriptor written through write(2) in blocks of kChunk.
 class Output {
 public:
-    Output() { buffer_.reserve(2 * kChunk); }
+    explicit Output(int fd) : fd_(fd) { buffer_.reserve(2 * kChunk); }
     void Line(std::string_view tag) {
         buffer_.append(tag).push_back('\n');
         MaybeFlush();
@@ -145,51 +184,67 @@ public:
         buffer_.append(tag).append("\t").append(a).append("\t").append(b).push_back('\n');
         MaybeFlush();
     }
-    void Text(std::string_view text) {
-        buffer_.append(text);
+    template <class... Texts>
+    void Text(const Texts&... texts) {
+        (buffer_.append(std::string_view(texts)), ...);
         MaybeFlush();
     }
-    void Flush() {
-        const char* p = buffer_.data();
-        std::size_t left = buffer_.size();
-        int stalled = 0;
-        while (left > 0) {
-            const ssize_t n = ::write(STDOUT_FILENO, p, left);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                    if (const int error = WaitUntilReady(STDOUT_FILENO, POLLOUT)) WriteFailed(error);
-                    continue;
-                }
-                WriteFailed(errno);
-            }
-            if (n == 0) {
-                if (++stalled == kMaxStalledWrites) WriteFailed("no progress (write returned 0 100 times in a row)");
-                continue;
-            }
-            static_assert(kMaxStalledWrites == 100);
-            stalled = 0;
-            wrote_ = true;
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
+    // Writes what is held; nullptr, or why it could not (what was held is
+    // dropped either way).
+    const char* TryFlush() {
+        const char* const failed = buffer_.empty() ? nullptr : WriteAll(fd_, buffer_.data(), buffer_.size(), wrote_);
         buffer_.clear();
+        return failed;
     }
+    void Flush();
     // The last flush, then the close, whose error (a delayed write failure on
     // some file systems) counts like any other. A standard output closed from
     // the start is no failure when nothing was to be written to it.
-    void Finish() {
-        Flush();
-        if (::close(STDOUT_FILENO) != 0 && !(errno == EBADF && !wrote_) && errno != EINTR) WriteFailed(errno);
-    }
+    void Finish();
 
 private:
     void MaybeFlush() {
         if (buffer_.size() >= kChunk) Flush();
     }
+    const int fd_;
     std::string buffer_;
     bool wrote_ = false;
 };
+
+// Standard error: the diagnostics, in blocks, so that a flood of them costs
+// about what the lines cost. A failure to write them has nowhere to be told.
+Output& Messages() {
+    static Output messages(STDERR_FILENO);
+    return messages;
+}
+void Say(std::string_view text) { Messages().Text("trelvana-batch: ", text, "\n"); }
+// A diagnostic about one line: "trelvana-batch: name:12: text".
+void SayAt(std::string_view file, unsigned long long lineNumber, std::string_view text) {
+    char number[24];
+    const auto end = std::to_chars(number, number + sizeof number, lineNumber).ptr;
+    Messages().Text("trelvana-batch: ", file, ":", std::string_view(number, static_cast<std::size_t>(end - number)),
+                    ": ", text, "\n");
+}
+
+// Every failure of standard output ends the run with status 2, before any
+// more input is read.
+[[noreturn]] void WriteFailed(const char* reason) {
+    Say(std::string("write error: ") + reason);
+    Messages().TryFlush();
+    std::exit(2);
+}
+
+void Output::Flush() {
+    const char* const failed = TryFlush();
+    if (fd_ == STDERR_FILENO) return;
+    if (failed != nullptr) WriteFailed(failed);
+}
+
+void Output::Finish() {
+    Flush();
+    if (fd_ == STDERR_FILENO) return;
+    if (::close(fd_) != 0 && !(errno == EBADF && !wrote_) && errno != EINTR) WriteFailed(std::strerror(errno));
+}
 
 // Splits on single tabs; false when the count is not six.
 bool SplitFields(std::string_view line, std::string_view (&fields)[kFields], std::size_t& count) {
@@ -217,7 +272,7 @@ public:
     }
 
     // One line without its LF. Returns false when the line was malformed.
-    bool Case(std::string_view line, const char* file, unsigned long long lineNumber) {
+    bool Case(std::string_view line, std::string_view file, unsigned long long lineNumber) {
         // One CR before the LF, or at the end of the last line, ends the line;
         // any other would end up in a field, a unit text most harmfully.
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -245,7 +300,7 @@ public:
     // malformed. Memory stays bounded whatever the input: whole lines are
     // taken from the read buffer where they lie, only a line cut by the
     // buffer's end is held, and of an overlong one nothing is held.
-    bool Stream(int fd, const char* name, bool& readError) {
+    bool Stream(int fd, std::string_view name, bool& readError) {
         bool allGood = true;
         unsigned long long lineNumber = 0;
         held_.clear();
@@ -254,7 +309,7 @@ public:
         for (;;) {
             // Whoever reads the answers may be waiting for them before it
             // writes more.
-            out_.Flush();
+            FlushBoth();
             const ssize_t got = ::read(fd, chunk.data(), chunk.size());
             if (got < 0) {
                 if (errno == EINTR) continue;
@@ -263,7 +318,7 @@ public:
                     if (error == 0) continue;
                     errno = error;
                 }
-                std::fprintf(stderr, "trelvana-batch: %s: read error: %s\n", name, std::strerror(errno));
+                Say(std::string(name) + ": read error: " + std::strerror(errno));
                 readError = true;
                 return allGood;  // a line cut off by the error is not read as if whole
             }
@@ -306,6 +361,11 @@ public:
     }
 
     Output& Out() { return out_; }
+    // The answers and the diagnostics so far, before anything that may wait.
+    void FlushBoth() {
+        Messages().Flush();
+        out_.Flush();
+    }
 
 private:
     static constexpr char kLongLine[] = "line longer than 1048576 bytes";
@@ -314,7 +374,7 @@ private:
     // Whether every unit text of the line is a unit of the table. One that is
     // not still computes as the window does (metres, henries) but is named on
     // standard error; with --strict-units the line is malformed instead.
-    bool KnownUnits(const std::string_view (&f)[kFields], const char* file, unsigned long long lineNumber) {
+    bool KnownUnits(const std::string_view (&f)[kFields], std::string_view file, unsigned long long lineNumber) {
         using trelvana::IsUnit;
         using trelvana::Quantity;
         // One branch for the three fields, not one per field and row.
@@ -324,7 +384,7 @@ private:
         return UnknownUnits(f, file, lineNumber);
     }
 
-    [[gnu::noinline, gnu::cold]] bool UnknownUnits(const std::string_view (&f)[kFields], const char* file,
+    [[gnu::noinline, gnu::cold]] bool UnknownUnits(const std::string_view (&f)[kFields], std::string_view file,
                                                    unsigned long long lineNumber) {
         using trelvana::Quantity;
         const struct {
@@ -334,29 +394,51 @@ private:
         } units[] = {{f[2], Quantity::kLength, "diameter"},
                      {f[4], Quantity::kLength, "length"},
                      {f[5], Quantity::kInductance, "result"}};
-        std::string report;
+        std::string& report = report_;  // kept: a flood of them allocates nothing
+        report.clear();
         for (const auto& u : units) {
             if (trelvana::FindUnit(u.quantity, u.text) != nullptr) continue;
             if (strictUnits_) return Bad("unknown unit " + Quoted(u.text), file, lineNumber);
             if (!report.empty()) report += "; ";
-            report += std::string("unknown ") + u.field + " unit " + Quoted(u.text) + " counted as " +
-                      std::string(trelvana::BaseUnit(u.quantity).text);
+            report.append("unknown ").append(u.field).append(" unit ");
+            AppendQuoted(report, u.text);
+            report.append(" counted as ").append(trelvana::BaseUnit(u.quantity).text);
         }
-        std::fprintf(stderr, "trelvana-batch: %s:%llu: %s\n", file, lineNumber, report.c_str());
+        SayAt(file, lineNumber, report);
         return true;
     }
 
-    bool Bad(const std::string& why, const char* file, unsigned long long lineNumber) {
+    bool Bad(const std::string& why, std::string_view file, unsigned long long lineNumber) {
         out_.Line("BADLINE", why);
-        std::fprintf(stderr, "trelvana-batch: %s:%llu: %s\n", file, lineNumber, why.c_str());
+        SayAt(file, lineNumber, why);
         return false;
     }
 
-    Output out_;
+    Output out_{STDOUT_FILENO};
     const char mark_;
     const bool strictUnits_;
     trelvana::mathlib::ReportSink sink_;
-    std::string held_;  // the start of a line that the read buffer cut
+    std::string held_;    // the start of a line that the read buffer cut
+    std::string report_;  // the diagnostic of a line's unit texts
+};
+
+// Usage errors: said at once, status 2.
+int UsageError(std::string_view text) {
+    Say(text);
+    Messages().Finish();
+    return 2;
+}
+
+// Whether `in` is the file behind `fd` when that is a regular file: reading it
+// as input would read the tool's own output until the disk is full.
+class WrittenFile {
+public:
+    explicit WrittenFile(int fd) : isFile_(::fstat(fd, &stat_) == 0 && S_ISREG(stat_.st_mode)) {}
+    bool Is(const struct stat& in) const { return isFile_ && in.st_dev == stat_.st_dev && in.st_ino == stat_.st_ino; }
+
+private:
+    struct stat stat_ {};
+    bool isFile_;
 };
 
 }  // namespace
@@ -373,12 +455,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--") {
             optionsDone = true;
         } else if (arg == "--help" || arg == "-h") {
-            Output out;
+            Output out(STDOUT_FILENO);
             out.Text(Usage());
             out.Finish();
             return 0;
         } else if (arg == "--version") {
-            Output out;
+            Output out(STDOUT_FILENO);
             out.Text("trelvana-batch " TRELVANA_VERSION "\n");
             out.Finish();
             return 0;
@@ -387,63 +469,58 @@ int main(int argc, char** argv) {
         } else if (arg == "--decimal-mark" || arg.starts_with("--decimal-mark=")) {
             std::string_view mark;
             if (arg == "--decimal-mark") {
-                if (i + 1 >= argc) {
-                    std::fputs("trelvana-batch: --decimal-mark needs a character\n", stderr);
-                    return 2;
-                }
+                if (i + 1 >= argc) return UsageError("--decimal-mark needs a character");
                 mark = argv[++i];
             } else {
                 mark = arg.substr(std::strlen("--decimal-mark="));
             }
             // A mark that the number grammar or the output format also uses
             // would make texts ambiguous.
-            if (mark.size() != 1 || !trelvana::IsUnambiguousDecimalMark(mark[0])) {
-                std::fprintf(stderr,
-                             "trelvana-batch: --decimal-mark takes exactly one character: a printable ASCII "
-                             "character other than a digit, '+', '-', 'E', 'e' or a space (such as '.' or ','), "
-                             "not '%.*s'\n",
-                             static_cast<int>(mark.size()), mark.data());
-                return 2;
-            }
+            if (mark.size() != 1 || !trelvana::IsUnambiguousDecimalMark(mark[0]))
+                return UsageError(
+                    "--decimal-mark takes exactly one character: a printable ASCII character other than a digit, "
+                    "'+', '-', 'E', 'e' or a space (such as '.' or ','), not " +
+                    Quoted(mark));
             decimalMark = mark[0];
         } else {
-            std::fprintf(stderr, "trelvana-batch: unknown option '%s'\nTry 'trelvana-batch --help'.\n", argv[i]);
-            return 2;
+            return UsageError("unknown option " + Quoted(arg) + "\nTry 'trelvana-batch --help'.");
         }
     }
     if (files.empty()) files.push_back("-");
 
-    // A regular file as standard output: reading it as input would read the
-    // tool's own answers until the disk is full.
-    struct stat outStat {};
-    const bool outIsFile = ::fstat(STDOUT_FILENO, &outStat) == 0 && S_ISREG(outStat.st_mode);
-
+    const WrittenFile output(STDOUT_FILENO), errors(STDERR_FILENO);
     Processor processor(decimalMark, strictUnits);
     bool allGood = true;
     bool ioError = false;
     for (const char* file : files) {
         const bool isStdin = std::strcmp(file, "-") == 0;
-        const char* const name = isStdin ? "(standard input)" : file;
+        const std::string name = isStdin ? "(standard input)" : Escaped(file);
         // Opening may wait too (a FIFO waits for its writer): whoever reads
         // the answers so far must have them first.
-        processor.Out().Flush();
+        processor.FlushBoth();
         const int fd = isStdin ? STDIN_FILENO : ::open(file, O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            std::fprintf(stderr, "trelvana-batch: %s: %s\n", file, std::strerror(errno));
+            Say(name + ": " + std::strerror(errno));
             ioError = true;
             continue;
         }
         struct stat inStat {};
-        if (outIsFile && ::fstat(fd, &inStat) == 0 && inStat.st_dev == outStat.st_dev &&
-            inStat.st_ino == outStat.st_ino) {
-            std::fprintf(stderr, "trelvana-batch: %s: input file is output file\n", name);
+        const bool known = ::fstat(fd, &inStat) == 0;
+        if (known && output.Is(inStat)) {
+            Say(name + ": input file is output file");
+            ioError = true;
+        } else if (known && errors.Is(inStat)) {
+            Say(name + ": input file is error output file");
             ioError = true;
         } else {
             allGood &= processor.Stream(fd, name, ioError);
         }
         if (!isStdin) ::close(fd);
     }
+    // The diagnostics first: a failing standard output ends the run.
+    Messages().Flush();
     processor.Out().Finish();
+    Messages().Finish();
     if (ioError) return 2;
     return allGood ? 0 : 1;
 }

@@ -131,11 +131,12 @@ struct Launch {
     const char* stdoutPath = nullptr;  // else a pipe
     bool closeStdout = false;          // the child starts with descriptor 1 closed
     bool ignoreSigpipe = false;
-    std::vector<std::string> env;    // beside LC_ALL=C
-    bool appendStdout = false;       // stdoutPath opened for appending
-    bool nonblockingStdin = false;   // O_NONBLOCK on the child's standard input
-    bool nonblockingStdout = false;  // ... and output
-    rlim_t fileSizeLimit = 0;        // RLIMIT_FSIZE, with SIGXFSZ ignored; 0: none
+    std::vector<std::string> env;      // beside LC_ALL=C
+    bool appendStdout = false;         // stdoutPath opened for appending
+    bool nonblockingStdin = false;     // O_NONBLOCK on the child's standard input
+    bool nonblockingStdout = false;    // ... and output
+    rlim_t fileSizeLimit = 0;          // RLIMIT_FSIZE, with SIGXFSZ ignored; 0: none
+    const char* stderrPath = nullptr;  // opened for appending; else a pipe
 };
 
 void CloseIfOpen(int& fd) {
@@ -148,7 +149,7 @@ Spawned Spawn(const Launch& setup) {
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
     if (setup.stdinPath == nullptr && ::pipe2(in, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
     if (setup.stdoutPath == nullptr && !setup.closeStdout && ::pipe2(out, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
-    if (::pipe2(err, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+    if (setup.stderrPath == nullptr && ::pipe2(err, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
     // Through the emulator when cross-compiled: its words first, and a preload
     // meant for the tool goes to the emulated process only.
     std::vector<std::string> words;
@@ -193,13 +194,13 @@ Spawned Spawn(const Launch& setup) {
             const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        ::dup2(err[1], 2);
+        ::dup2(setup.stderrPath ? ::open(setup.stderrPath, O_WRONLY | O_APPEND) : err[1], 2);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     if (in[0] >= 0) ::close(in[0]);
     if (out[1] >= 0) ::close(out[1]);
-    ::close(err[1]);
+    if (err[1] >= 0) ::close(err[1]);
     s.in = in[1];
     s.out = out[0];
     s.err = err[0];
@@ -216,8 +217,9 @@ long ProcField(pid_t pid, const char* file, const char* field) {
 
 struct Finished {
     std::string out, err;
-    int status = -1;   // exit status, -1 when ended by a signal
-    long peakKb = -1;  // the child's VmHWM once all input was written (see Finish)
+    int status = -1;               // exit status, -1 when ended by a signal
+    long peakKb = -1;              // the child's VmHWM once all input was written (see Finish)
+    long reads = -1, writes = -1;  // its read(2) and write(2) calls by then
     bool timedOut = false;
 };
 
@@ -234,6 +236,8 @@ Finished Finish(Spawned s, const std::string& input, std::vector<std::size_t> pi
     const auto measureAndClose = [&] {
         if (s.in < 0 || written != input.size() || f.out.size() < holdUntilOutput) return;
         f.peakKb = ProcField(s.pid, "status", "VmHWM:");
+        f.reads = ProcField(s.pid, "io", "syscr:");
+        f.writes = ProcField(s.pid, "io", "syscw:");
         CloseIfOpen(s.in);
     };
     if (s.in >= 0 && input.empty() && holdUntilOutput == 0) CloseIfOpen(s.in);
@@ -284,6 +288,33 @@ Finished Finish(Spawned s, const std::string& input, std::vector<std::size_t> pi
 
 Finished RunBatch(const Launch& setup, const std::string& input = "", std::vector<std::size_t> pieces = {1 << 16}) {
     return Finish(Spawn(setup), input, std::move(pieces));
+}
+
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "trelvana_" + name + "_" + std::to_string(getpid());
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Reads `fd` until `size` bytes came, it ends, or `limit` passes.
+std::string ReadAtLeast(int fd, std::size_t size, std::chrono::seconds limit) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (got.size() < size && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) != 1) continue;
+        char buf[4096];
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r <= 0) break;
+        got.append(buf, static_cast<std::size_t>(r));
+    }
+    return got;
+}
+
+// A text that may be long, for a failure message: its size and its start.
+std::string Brief(const std::string& text) {
+    return std::to_string(text.size()) + " bytes " + ::testing::PrintToString(text.substr(0, 200)) +
+           (text.size() > 200 ? "..." : "");
 }
 
 // One case of the tool's output: its MATH lines and the one outcome line.
@@ -576,24 +607,20 @@ TEST(BatchOutput, ABrokenPipeWithSigpipeIgnoredStopsTheRun) {
 // A program that writes one line and then waits for the answer gets it.
 TEST(BatchOutput, AnswersEachLineBeforeWaitingForTheNext) {
     Spawned s = Spawn({{"--decimal-mark", "."}});
-    const auto exchange = [&s](const std::string& line, const std::string& answer) {
+    // The answer, and the diagnostic where there is one.
+    const auto exchange = [&s](const std::string& line, const std::string& answer, const std::string& said = "") {
         ASSERT_EQ(::write(s.in, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-        std::string got;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (got.size() < answer.size() && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{s.out, POLLIN, 0};
-            if (::poll(&p, 1, 100) == 1) {
-                char buf[4096];
-                const ssize_t r = ::read(s.out, buf, sizeof buf);
-                if (r <= 0) break;
-                got.append(buf, static_cast<std::size_t>(r));
-            }
-        }
-        EXPECT_EQ(got, answer) << "after writing " << ::testing::PrintToString(line);
+        EXPECT_EQ(ReadAtLeast(s.out, answer.size(), std::chrono::seconds(20)), answer)
+            << "after writing " << ::testing::PrintToString(line);
+        EXPECT_EQ(ReadAtLeast(s.err, said.size(), std::chrono::seconds(20)), said)
+            << "after writing " << ::testing::PrintToString(line);
     };
     exchange(kGood + "\n", kGoodOut);
     exchange("10\t5\tcm\t-1\tcm\tuH\n", "MATH\tlog: DOMAIN error\nRESULT\tNAN\n");
-    exchange("1\t2\n", "BADLINE\texpected 6 tab-separated fields, found 2\n");
+    exchange("1\t2\n", "BADLINE\texpected 6 tab-separated fields, found 2\n",
+             "trelvana-batch: (standard input):3: expected 6 tab-separated fields, found 2\n");
+    exchange("10\t1\tCM\t1\tcm\tuH\n", "RESULT\t345.043794373601\n",
+             "trelvana-batch: (standard input):4: unknown diameter unit 'CM' counted as m\n");
     exchange(kGood.substr(0, 5), "");  // half a line: nothing yet
     exchange(kGood.substr(5) + "\n", kGoodOut);
     const Finished r = Finish(s, "");
@@ -626,27 +653,6 @@ TEST(BatchUsage, RefusesDecimalMarksThatMakeTextsAmbiguous) {
 // ---------------------------------------------------------------------------
 // Edge faults of input and output.
 
-std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + "trelvana_" + name + "_" + std::to_string(getpid());
-}
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Reads `fd` until `size` bytes came, it ends, or `limit` passes.
-std::string ReadAtLeast(int fd, std::size_t size, std::chrono::seconds limit) {
-    std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (got.size() < size && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) != 1) continue;
-        char buf[4096];
-        const ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r <= 0) break;
-        got.append(buf, static_cast<std::size_t>(r));
-    }
-    return got;
-}
-
 // Opening a FIFO waits until it has a writer: the answer to the last line of
 // standard input must be out before the tool opens the FIFO that follows.
 TEST(BatchOutput, AnswersEverythingBeforeOpeningTheNextFile) {
@@ -675,34 +681,75 @@ TEST(BatchOutput, AnswersEverythingBeforeOpeningTheNextFile) {
 }
 
 // `trelvana-batch f >> f` would read its own answers until the disk is full
-// (the file size limit stands in for the disk here): such an input is refused
-// before anything of it is read, the other files are read.
+// (the file size limit stands in for the disk here), and `trelvana-batch f
+// 2>> f` its own diagnostics: such an input is refused before anything of it
+// is read, the other files are read. Equal inode numbers on different devices
+// are different files.
 TEST(BatchInput, RefusesAnInputFileThatIsTheOutputFile) {
     const std::string out = TempPath("self"), other = TempPath("other"), link = TempPath("self_link");
     WriteFile(other, kGood + "\n");
-    const std::string start = kGood + "\n";
+    // A line that makes a diagnostic: read back, it would make another.
+    const std::string start = kGood + "\n10\t1\tCM\t1\tcm\tuH\n";
+    const std::string sameInodes = std::string("LD_PRELOAD=") + TRELVANA_SAME_INODE;
     const struct {
         const char* what;
         std::vector<std::string> args;
         const char* stdinPath;
+        bool errorsToFile;  // the file is standard error's (else standard output's)
+        std::vector<std::string> env;
         std::string added, err;
         int status;
     } cases[] = {
-        {"another file", {other}, nullptr, kGoodOut, "", 0},
+        {"another file", {other}, nullptr, false, {}, kGoodOut, "", 0},
         {"as an argument between others",
          {other, out, other},
          nullptr,
+         false,
+         {},
          kGoodOut + kGoodOut,
          "trelvana-batch: " + out + ": input file is output file\n",
          2},
-        {"under another name", {link}, nullptr, "", "trelvana-batch: " + link + ": input file is output file\n", 2},
-        {"as standard input", {}, out.c_str(), "", "trelvana-batch: (standard input): input file is output file\n", 2},
+        {"under another name",
+         {link},
+         nullptr,
+         false,
+         {},
+         "",
+         "trelvana-batch: " + link + ": input file is output file\n",
+         2},
+        {"as standard input",
+         {},
+         out.c_str(),
+         false,
+         {},
+         "",
+         "trelvana-batch: (standard input): input file is output file\n",
+         2},
         {"as standard input, named -",
          {"-", other},
          out.c_str(),
+         false,
+         {},
          kGoodOut,
          "trelvana-batch: (standard input): input file is output file\n",
          2},
+        {"standard error's, as an argument",
+         {out, other},
+         nullptr,
+         true,
+         {},
+         "trelvana-batch: " + out + ": input file is error output file\n",
+         "",
+         2},
+        {"standard error's, as standard input",
+         {},
+         out.c_str(),
+         true,
+         {},
+         "trelvana-batch: (standard input): input file is error output file\n",
+         "",
+         2},
+        {"equal inode numbers on different devices", {other}, nullptr, false, {sameInodes}, kGoodOut, "", 0},
     };
     for (const auto& c : cases) {
         WriteFile(out, start);
@@ -710,14 +757,20 @@ TEST(BatchInput, RefusesAnInputFileThatIsTheOutputFile) {
         ASSERT_EQ(::link(out.c_str(), link.c_str()), 0) << std::strerror(errno);
         const Launch setup{.args = c.args,
                            .stdinPath = c.stdinPath,
-                           .stdoutPath = out.c_str(),
+                           .stdoutPath = c.errorsToFile ? nullptr : out.c_str(),
+                           .env = c.env,
                            .appendStdout = true,
-                           .fileSizeLimit = 1 << 20};
+                           .fileSizeLimit = 1 << 20,
+                           .stderrPath = c.errorsToFile ? out.c_str() : nullptr};
         const Finished r = RunBatch(setup);
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
+        if (c.errorsToFile) {
+            EXPECT_TRUE(r.out == (c.args.size() > 1 ? kGoodOut : "")) << c.what << ": output " << Brief(r.out);
+        }
         const std::string content = ReadFile(out);
-        EXPECT_EQ(content, start + c.added) << c.what << " (" << content.size() << " bytes)";
+        EXPECT_TRUE(content == start + c.added)
+            << c.what << ": the file is " << Brief(content) << ", expected " << Brief(start + c.added);
     }
     for (const std::string& path : {out, other, link}) std::remove(path.c_str());
 }
@@ -754,31 +807,43 @@ TEST(BatchIO, WaitsOnANonBlockingInputOrOutput) {
 }
 
 // A write(2) that returns 0 forever would be retried forever: after 100 in a
-// row the output has failed.
+// row the output has failed. EAGAIN on a blocking descriptor is no progress
+// either (poll(2) says "ready" at once); one byte that goes through starts the
+// count again.
 TEST(BatchOutput, AWriteThatMakesNoProgressFailsAfter100Tries) {
     const std::string noProgress = "trelvana-batch: write error: no progress (write returned 0 100 times in a row)\n";
     const struct {
         const char* stalls;
+        const char* error;  // what a stall returns: 0, or -1 with EAGAIN
         std::vector<std::string> args;
         int status;
         std::string out, err;
     } cases[] = {
-        {"99", {}, 0, kGoodOut, ""},
-        {"100", {}, 2, "", noProgress},
-        {"always", {}, 2, "", noProgress},
-        {"always", {"--version"}, 2, "", noProgress},
+        {"99", "0", {}, 0, kGoodOut, ""},
+        {"100", "0", {}, 2, "", noProgress},
+        {"always", "0", {}, 2, "", noProgress},
+        {"always", "0", {"--version"}, 2, "", noProgress},
+        {"99 1 1", "0", {}, 0, kGoodOut, ""},
+        {"99 1 99", "0", {}, 0, kGoodOut, ""},
+        {"99", "EAGAIN", {}, 0, kGoodOut, ""},
+        {"100", "EAGAIN", {}, 2, "", noProgress},
+        {"always", "EAGAIN", {}, 2, "", noProgress},
+        {"always", "EAGAIN", {"--version"}, 2, "", noProgress},
+        {"99 1 1", "EAGAIN", {}, 0, kGoodOut, ""},
     };
     for (const auto& c : cases) {
+        const std::string what = std::string(c.stalls) + " (" + c.error + ") " + ::testing::PrintToString(c.args);
         const Launch setup{
             .args = c.args,
             .env = {std::string("LD_PRELOAD=") + TRELVANA_WRITE_STALLS,
-                    std::string("TRELVANA_WRITE_STALLS=") + c.stalls, "ASAN_OPTIONS=verify_asan_link_order=0"}};
+                    std::string("TRELVANA_WRITE_STALLS=") + c.stalls,
+                    std::string("TRELVANA_WRITE_STALL_ERROR=") + c.error, "ASAN_OPTIONS=verify_asan_link_order=0"}};
         const Finished r = Finish(Spawn(setup), kGood + "\n", {1 << 16}, std::chrono::seconds(30));
-        EXPECT_FALSE(r.timedOut) << c.stalls;
-        EXPECT_EQ(r.status, c.status) << c.stalls << " " << ::testing::PrintToString(c.args);
-        EXPECT_EQ(r.err, c.err) << c.stalls << " " << ::testing::PrintToString(c.args);
+        EXPECT_FALSE(r.timedOut) << what;
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.err, c.err) << what;
         if (c.args.empty()) {
-            EXPECT_EQ(r.out, c.out) << c.stalls;
+            EXPECT_EQ(r.out, c.out) << what;
         }
     }
 }
@@ -825,6 +890,8 @@ TEST(BatchUnits, NamesEveryUnitTextThatIsNoUnit) {
          "unknown unit '\\xc2\\xb5m'"},
         {"1\tc\x1b[2Jm\t1\tcm\tuH", "1\tm\t1\tcm\tuH", "unknown diameter unit 'c\\x1b[2Jm' counted as m",
          "unknown unit 'c\\x1b[2Jm'"},
+        {"1\tcm\t1\tc\x7Fm\tuH", "1\tcm\t1\tm\tuH", "unknown length unit 'c\\x7fm' counted as m",
+         "unknown unit 'c\\x7fm'"},
         {"1\t'mm'\t1\tcm\tu\\H", "1\tm\t1\tcm\tH",
          "unknown diameter unit '\\'mm\\'' counted as m; unknown result unit 'u\\\\H' counted as H",
          "unknown unit '\\'mm\\''"},
@@ -860,6 +927,55 @@ TEST(BatchUnits, NamesEveryUnitTextThatIsNoUnit) {
     EXPECT_EQ(strict.err, "");
     EXPECT_EQ(strict.status, 0);
     EXPECT_EQ(strict.out.find("BADLINE"), std::string::npos) << strict.out;
+}
+
+// A file name reaches standard error as a unit text does: a name with ESC or
+// a line break writes no terminal control and no line of its own.
+TEST(BatchMessages, NamesFilesEscapedAsUnitTextsAre) {
+    const std::string dir = TempPath("names");
+    ::mkdir(dir.c_str(), 0700);
+    const std::string odd = "a\x1b[2J\nb'\\\x7F\xC3\xA9", escaped = "a\\x1b[2J\\x0ab\\'\\\\\\x7f\\xc3\\xa9";
+    const std::string malformed = dir + "/bad " + odd, missing = dir + "/missing " + odd, folder = dir + "/dir " + odd;
+    WriteFile(malformed, "1\t2\n10\t1\tCM\t1\tcm\tuH\n");
+    ::mkdir(folder.c_str(), 0700);
+    const struct {
+        std::string file, err;
+    } cases[] = {
+        {malformed, "trelvana-batch: " + dir + "/bad " + escaped + ":1: expected 6 tab-separated fields, found 2\n" +
+                        "trelvana-batch: " + dir + "/bad " + escaped + ":2: unknown diameter unit 'CM' counted as m\n"},
+        {missing, "trelvana-batch: " + dir + "/missing " + escaped + ": No such file or directory\n"},
+        {folder, "trelvana-batch: " + dir + "/dir " + escaped + ": read error: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        const Finished r = RunBatch({{c.file}});
+        EXPECT_EQ(r.err, c.err) << ::testing::PrintToString(c.file);
+    }
+    // Arguments that are no option are named the same way.
+    const Finished option = RunBatch({{"--\x1b[2J"}});
+    EXPECT_EQ(option.err, "trelvana-batch: unknown option '--\\x1b[2J'\nTry 'trelvana-batch --help'.\n");
+    std::remove(malformed.c_str());
+    ::rmdir(folder.c_str());
+    ::rmdir(dir.c_str());
+}
+
+// Diagnostics go out in blocks, not one write(2) each: a flood of them costs
+// about what the lines cost (bench/batch_warnings.sh measures it). Before each
+// read both outputs are written (the answers and the diagnostics so far, see
+// AnswersEachLineBeforeWaitingForTheNext), and nothing more.
+TEST(BatchMessages, WritesDiagnosticsInBlocks) {
+    std::string input;
+    for (int k = 0; k < 5000; ++k) input += "10\t1\tCM\t1\tcm\tuH\n";
+    input += kGood + "\n";
+    std::string expected;
+    for (int k = 0; k < 5000; ++k) expected += "RESULT\t345.043794373601\n";
+    expected += kGoodOut;
+    // Counted while the tool waits for more input, all its answers given.
+    const Finished r = Finish(Spawn({}), input, {1 << 16}, std::chrono::seconds(120), expected.size());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == expected) << Brief(r.out);
+    EXPECT_EQ(Lines(r.err).size(), 5000u) << Brief(r.err);
+    ASSERT_GT(r.reads, 0);
+    EXPECT_LE(r.writes, 2 * r.reads + 2) << r.writes << " writes for " << r.reads << " reads";
 }
 
 // ---------------------------------------------------------------------------
