@@ -298,7 +298,12 @@ TEST(Ext80, HandPickedRoundings) {
          x::Add(Ext80::FromBits(0, 0x7FFFFFFFFFFFFFFFull), Ext80::FromBits(0, 1)), 0x0001, 0x8000000000000000ull},
         {"x - x is +0", Ext80(0.1) - Ext80(0.1), 0x0000, 0},
         {"-0 + -0 is -0", Ext80(-0.0) + Ext80(-0.0), 0x8000, 0},
+        {"largest denormal * (1 + 2^-63) rounds up to the smallest normal",
+         x::Mul(Ext80::FromBits(0, 0x7FFFFFFFFFFFFFFFull), Ext80::FromBits(0x3FFF, 0x8000000000000001ull)), 0x0001,
+         0x8000000000000000ull},
         {"double max as extended", Ext80(1.7976931348623157e308), 0x43FE, 0xFFFFFFFFFFFFF800ull},
+        {"double max + half its last place: to double, infinity",
+         Ext80(x::ToDouble(Ext80::FromBits(0x43FE, 0xFFFFFFFFFFFFFC00ull))), 0x7FFF, 0x8000000000000000ull},
         {"long double literal", Ext80(0xd.94caf3dc098e5d6p-7L), 0x3FFB, 0xD94CAF3DC098E5D6ull},
     };
     for (const Case& c : cases) {
