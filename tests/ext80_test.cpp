@@ -365,6 +365,47 @@ TEST(Ext80, FaultsFromOperandsAndResults) {
     EXPECT_EQ(x::Add(signalling, quiet).Significand(), 0xC000000000000001ull);
 }
 
+// The product and the shifts on 64-bit words that WebAssembly uses (it has
+// no 128-bit arithmetic): as the compiler's own 128-bit operations give them,
+// on edge operands and on random ones.
+TEST(Ext80, WordProductAndShiftsMatchTheWideOperations) {
+    using u128 = x::u128;
+    std::mt19937_64 random(0x5eed16);
+    int failures = 0;
+    const auto hex = [](u128 v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "0x%016llx:%016llx", static_cast<unsigned long long>(v >> 64),
+                      static_cast<unsigned long long>(v));
+        return std::string(buf);
+    };
+    const auto check = [&](const char* what, std::uint64_t a, std::uint64_t b, u128 got, u128 want) {
+        if (got != want && ++failures <= 10)
+            ADD_FAILURE() << what << "(0x" << std::hex << a << ", 0x" << b << "): " << hex(got) << ", expected "
+                          << hex(want);
+    };
+    const std::uint64_t edges[] = {0,
+                                   1,
+                                   2,
+                                   0xFFFFFFFF,
+                                   0x100000000,
+                                   0x8000000000000000,
+                                   0x8000000000000001,
+                                   0xFFFFFFFF00000000,
+                                   0xFFFFFFFFFFFFFFFF};
+    const auto all = [&](std::uint64_t a, std::uint64_t b) {
+        check("MulWideByWords", a, b, x::MulWideByWords(a, b), static_cast<u128>(a) * b);
+        const u128 v = x::Join(a, b);
+        for (int n = 0; n < 128; ++n) {
+            check("ShiftLeftByWords", a, b, x::ShiftLeftByWords(v, n), v << n);
+            check("ShiftRightByWords", a, b, x::ShiftRightByWords(v, n), v >> n);
+        }
+    };
+    for (std::uint64_t a : edges)
+        for (std::uint64_t b : edges) all(a, b);
+    for (int i = 0; i < 20000; ++i) all(random() >> (random() % 64), random() >> (random() % 64));
+    EXPECT_EQ(failures, 0);
+}
+
 // The 128-by-64-bit division by 32-bit digits that WebAssembly uses (it has
 // no wide division): quotient and remainder as the compiler's own division
 // gives them, on edge divisors and dividends and on random ones.
