@@ -27,8 +27,11 @@ std::string Escaped(std::string_view text);
 void AppendQuoted(std::string& quoted, std::string_view text);
 std::string Quoted(std::string_view text);
 
-// A descriptor written through write(2) in blocks of kChunk.
-// Its lines are written where they are made: they run for every input line.
+// A descriptor written through write(2) in blocks of kChunk. A write that
+// fails with EAGAIN waits on a non-blocking descriptor; on a blocking one it
+// counts, like a return of 0, towards the 100 writes in a row without
+// progress that make the output fail. Line is inline: it runs for every
+// input line.
 class Output {
 public:
     explicit Output(int fd) : fd_(fd) { buffer_.reserve(2 * kChunk); }
@@ -52,6 +55,8 @@ public:
     // Writes what is held; nullptr, or why it could not (what was held is
     // dropped either way).
     const char* TryFlush();
+    // The same; a failure of standard output ends the run (WriteFailed), one
+    // of standard error has nowhere to be told.
     void Flush();
     // The last flush, then the close, whose error (a delayed write failure on
     // some file systems) counts like any other. A standard output closed from
