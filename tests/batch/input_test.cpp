@@ -224,7 +224,14 @@ TEST(BatchInput, RefusesAnInputFileThatIsTheOutputFile) {
          "trelvana-batch: (standard input): input file is error output file\n",
          "",
          2},
-        {"equal inode numbers on different devices", {other}, nullptr, false, {sameInodes}, kGoodOut, "", 0},
+        {"equal inode numbers on different devices",
+         {other},
+         nullptr,
+         false,
+         {sameInodes, "ASAN_OPTIONS=verify_asan_link_order=0"},
+         kGoodOut,
+         "",
+         0},
     };
     for (const auto& c : cases) {
         WriteFile(out, start);
