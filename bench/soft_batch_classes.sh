@@ -37,9 +37,10 @@ gen() {  # class file
         d = 0.5 + rand() * 200;
         printf "%s\t%.4g\tcm\t%.4g\tcm\t%s\n", t, d, d, r;
       } else if (class == "exponents") {  # negative signs, exponents in the hundreds (7.3E-212 m)
+        e = int(rand() * 500) - 300;       # D and l of about one size: results, few overflows
         ds = rand() < 0.3 ? "-" : ""; ls = rand() < 0.3 ? "-" : "";
-        printf "%s\t%s%.4gE%d\tm\t%s%.4gE%d\tm\t%s\n", t, ds, 1 + rand() * 9, int(rand() * 600) - 300,
-               ls, 1 + rand() * 9, int(rand() * 600) - 300, r;
+        printf "%s\t%s%.4gE%d\tm\t%s%.4gE%d\tm\t%s\n", t, ds, 1 + rand() * 9, e,
+               ls, 1 + rand() * 9, e + int(rand() * 5) - 2, r;
       } else if (class == "realistic") {  # as bench/batch_throughput.sh
         t = int(1 + rand() * 300); if (rand() < 0.25) t = t + 0.5;
         d = 3 + rand() * 57; l = 2 + rand() * 198;
