@@ -378,10 +378,11 @@ TEST(Ext80, WordProductAndShiftsMatchTheWideOperations) {
                       static_cast<unsigned long long>(v));
         return std::string(buf);
     };
-    const auto check = [&](const char* what, std::uint64_t a, std::uint64_t b, u128 got, u128 want) {
+    // For a shift, a:b is the value and n the count.
+    const auto check = [&](const char* what, std::uint64_t a, std::uint64_t b, int n, u128 got, u128 want) {
         if (got != want && ++failures <= 10)
-            ADD_FAILURE() << what << "(0x" << std::hex << a << ", 0x" << b << "): " << hex(got) << ", expected "
-                          << hex(want);
+            ADD_FAILURE() << what << "(0x" << std::hex << a << ", 0x" << b << std::dec << (n >= 0 ? ", " : "")
+                          << (n >= 0 ? std::to_string(n) : "") << "): " << hex(got) << ", expected " << hex(want);
     };
     const std::uint64_t edges[] = {0,
                                    1,
@@ -393,11 +394,11 @@ TEST(Ext80, WordProductAndShiftsMatchTheWideOperations) {
                                    0xFFFFFFFF00000000,
                                    0xFFFFFFFFFFFFFFFF};
     const auto all = [&](std::uint64_t a, std::uint64_t b) {
-        check("MulWideByWords", a, b, x::MulWideByWords(a, b), static_cast<u128>(a) * b);
+        check("MulWideByWords", a, b, -1, x::MulWideByWords(a, b), static_cast<u128>(a) * b);
         const u128 v = x::Join(a, b);
         for (int n = 0; n < 128; ++n) {
-            check("ShiftLeftByWords", a, b, x::ShiftLeftByWords(v, n), v << n);
-            check("ShiftRightByWords", a, b, x::ShiftRightByWords(v, n), v >> n);
+            check("ShiftLeftByWords", a, b, n, x::ShiftLeftByWords(v, n), v << n);
+            check("ShiftRightByWords", a, b, n, x::ShiftRightByWords(v, n), v >> n);
         }
     };
     for (std::uint64_t a : edges)
