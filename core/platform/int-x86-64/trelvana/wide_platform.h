@@ -7,15 +7,10 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "trelvana/wide_words.h"
+#include "trelvana/wide_compiler.h"
 
 namespace trelvana::fp::ext80 {
 
-[[gnu::always_inline]] constexpr u128 MulWide(std::uint64_t a, std::uint64_t b) noexcept {
-    return static_cast<u128>(a) * b;
-}
-[[gnu::always_inline]] constexpr u128 ShiftLeft(u128 v, int n) noexcept { return v << n; }
-[[gnu::always_inline]] constexpr u128 ShiftRight(u128 v, int n) noexcept { return v >> n; }
 [[gnu::always_inline]] constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
                                                       std::uint64_t& rem) noexcept {
     if (std::is_constant_evaluated()) return DivideWide(hi, lo, d, rem);
