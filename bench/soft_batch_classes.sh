@@ -36,6 +36,11 @@ gen() {  # class file
       } else if (class == "equal") { # D = l: the fixed coefficient
         d = 0.5 + rand() * 200;
         printf "%s\t%.4g\tcm\t%.4g\tcm\t%s\n", t, d, d, r;
+      } else if (class == "exponents") {  # negative signs, exponents in the hundreds (7.3E-212 m)
+        e = int(rand() * 500) - 300;       # D and l of about one size: results, few overflows
+        ds = rand() < 0.3 ? "-" : ""; ls = rand() < 0.3 ? "-" : "";
+        printf "%s\t%s%.4gE%d\tm\t%s%.4gE%d\tm\t%s\n", t, ds, 1 + rand() * 9, e,
+               ls, 1 + rand() * 9, e + int(rand() * 5) - 2, r;
       } else if (class == "realistic") {  # as bench/batch_throughput.sh
         t = int(1 + rand() * 300); if (rand() < 0.25) t = t + 0.5;
         d = 3 + rand() * 57; l = 2 + rand() * 198;
@@ -52,7 +57,7 @@ cpu() {  # CPU seconds of one run of "$@"
 }
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
-classes=(long short equal realistic edge)
+classes=(long short equal exponents realistic edge)
 status=0
 printf '%-10s %10s %10s %7s %18s\n' class "x87 s" "soft s" ratio "soft M cases/CPU s"
 for c in "${classes[@]}"; do

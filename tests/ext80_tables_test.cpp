@@ -105,8 +105,10 @@ TEST(Ext80Tables, EveryEntryIsTheNearest128BitValue) {
 // Next to 1 the result is decided by bits far below the 128th of the working
 // precision: e^t rounded from 1 + (e^t - 1), ln x keeping its relative
 // precision however small ln x is. Each expected value is the exact result
-// rounded by hand (t + t^2/2 against half a unit of 1 + t, and so on).
-TEST(Ext80Math, NearOneExactly) {
+// rounded by hand (t + t^2/2 against half a unit of 1 + t, and so on). At the
+// ends of the exponential's range, where it gives up early, the values from
+// MPFR (and the x87 unit's expl).
+TEST(Ext80Math, NearOneAndAtTheRangesEndsExactly) {
     using fp::Ext80;
     struct Case {
         const char* what;
@@ -130,6 +132,9 @@ TEST(Ext80Math, NearOneExactly) {
         {"ln(1 - 2^-64) = -2^-64", false, 0x3FFE, 0xFFFFFFFFFFFFFFFFull, 0xBFBF, 0x8000000000000000ull},
         {"ln 1 = 0", false, 0x3FFF, 0x8000000000000000ull, 0x0000, 0},
         {"e^0 = 1", true, 0x0000, 0, 0x3FFF, 0x8000000000000000ull},
+        {"e^11356.5 is finite, just below the largest value", true, 0x400C, 0xB172000000000000ull, 0x7FFE,
+         0xFA13DBA329DD768Dull},
+        {"e^-11399.2 is the smallest denormal", true, 0xC00C, 0xB21CCCCCCCCCD000ull, 0x0000, 1},
     };
     for (const Case& c : cases) {
         const Ext80 x = Ext80::FromBits(c.se, c.sig);

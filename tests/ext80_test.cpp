@@ -298,7 +298,12 @@ TEST(Ext80, HandPickedRoundings) {
          x::Add(Ext80::FromBits(0, 0x7FFFFFFFFFFFFFFFull), Ext80::FromBits(0, 1)), 0x0001, 0x8000000000000000ull},
         {"x - x is +0", Ext80(0.1) - Ext80(0.1), 0x0000, 0},
         {"-0 + -0 is -0", Ext80(-0.0) + Ext80(-0.0), 0x8000, 0},
+        {"largest denormal * (1 + 2^-63) rounds up to the smallest normal",
+         x::Mul(Ext80::FromBits(0, 0x7FFFFFFFFFFFFFFFull), Ext80::FromBits(0x3FFF, 0x8000000000000001ull)), 0x0001,
+         0x8000000000000000ull},
         {"double max as extended", Ext80(1.7976931348623157e308), 0x43FE, 0xFFFFFFFFFFFFF800ull},
+        {"double max + half its last place: to double, infinity",
+         Ext80(x::ToDouble(Ext80::FromBits(0x43FE, 0xFFFFFFFFFFFFFC00ull))), 0x7FFF, 0x8000000000000000ull},
         {"long double literal", Ext80(0xd.94caf3dc098e5d6p-7L), 0x3FFB, 0xD94CAF3DC098E5D6ull},
     };
     for (const Case& c : cases) {
@@ -358,6 +363,48 @@ TEST(Ext80, FaultsFromOperandsAndResults) {
     EXPECT_EQ(nan.Significand(), 0xC000000000000000ull);
     // A quiet NaN wins over a signalling one with a larger payload.
     EXPECT_EQ(x::Add(signalling, quiet).Significand(), 0xC000000000000001ull);
+}
+
+// The product and the shifts on 64-bit words that WebAssembly uses (it has
+// no 128-bit arithmetic): as the compiler's own 128-bit operations give them,
+// on edge operands and on random ones.
+TEST(Ext80, WordProductAndShiftsMatchTheWideOperations) {
+    using u128 = x::u128;
+    std::mt19937_64 random(0x5eed16);
+    int failures = 0;
+    const auto hex = [](u128 v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "0x%016llx:%016llx", static_cast<unsigned long long>(v >> 64),
+                      static_cast<unsigned long long>(v));
+        return std::string(buf);
+    };
+    // For a shift, a:b is the value and n the count.
+    const auto check = [&](const char* what, std::uint64_t a, std::uint64_t b, int n, u128 got, u128 want) {
+        if (got != want && ++failures <= 10)
+            ADD_FAILURE() << what << "(0x" << std::hex << a << ", 0x" << b << std::dec << (n >= 0 ? ", " : "")
+                          << (n >= 0 ? std::to_string(n) : "") << "): " << hex(got) << ", expected " << hex(want);
+    };
+    const std::uint64_t edges[] = {0,
+                                   1,
+                                   2,
+                                   0xFFFFFFFF,
+                                   0x100000000,
+                                   0x8000000000000000,
+                                   0x8000000000000001,
+                                   0xFFFFFFFF00000000,
+                                   0xFFFFFFFFFFFFFFFF};
+    const auto all = [&](std::uint64_t a, std::uint64_t b) {
+        check("MulWideByWords", a, b, -1, x::MulWideByWords(a, b), static_cast<u128>(a) * b);
+        const u128 v = x::Join(a, b);
+        for (int n = 0; n < 128; ++n) {
+            check("ShiftLeftByWords", a, b, n, x::ShiftLeftByWords(v, n), v << n);
+            check("ShiftRightByWords", a, b, n, x::ShiftRightByWords(v, n), v >> n);
+        }
+    };
+    for (std::uint64_t a : edges)
+        for (std::uint64_t b : edges) all(a, b);
+    for (int i = 0; i < 20000; ++i) all(random() >> (random() % 64), random() >> (random() % 64));
+    EXPECT_EQ(failures, 0);
 }
 
 // The 128-by-64-bit division by 32-bit digits that WebAssembly uses (it has

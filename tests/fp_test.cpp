@@ -298,7 +298,7 @@ TEST(Scope, RestoresTheCallersFpcrWhenAnErrorLeaves) {
     EXPECT_THROW(
         {
             fp::Scope scope;
-            fp::RaiseZeroDivide();
+            fp::Raise(fp::Fault::kZeroDivide);
         },
         EZeroDivide);
     const std::uint64_t after = Fpcr();
@@ -339,7 +339,7 @@ TEST(ErrorClasses, FormTheHierarchyTheShellCatchesBy) {
     EXPECT_STREQ(EUnderflow("x").ClassName(), "EUnderflow");
     EXPECT_STREQ(EAbort("x").ClassName(), "EAbort");
     try {
-        fp::RaiseOverflow();
+        fp::Raise(fp::Fault::kOverflow);
     } catch (const EMathError& e) {
         EXPECT_NE(dynamic_cast<const EExternal*>(&e), nullptr);
         EXPECT_NE(dynamic_cast<const Exception*>(&e), nullptr);

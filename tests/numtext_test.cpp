@@ -48,6 +48,12 @@ TEST(NumberFromTextTest, ReadsTheGrammarWithAFullStop) {
         {"1.1E4932", Strtold("1.1e4932")},
         {"1E0499", Strtold("1e499")},
         {"1E-4999", 0},
+        // 100 fraction digits take the scale to 10^-5050, past what the
+        // exponent alone reaches.
+        {"1."
+         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "E-4950",
+         Strtold("1e-4950")},
         {"0E4999", 0},
         {"-0", -0.0L},
         {"00000000000000000000000000000000000001", 1},
@@ -83,6 +89,14 @@ TEST(NumberFromTextTest, ScalesByTheTableOfPowersOfTen) {
     EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, 4931), v * a * b * c));
     EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, -4931), v / a / b / c));
     EXPECT_TRUE(SameBits(ScaleByPowerOf10(3, -5120), 0.0L));
+    // Through a text: 10^320 scaled by 10^-5119 is 1E-4799; by 10^-5120 or
+    // less, zero.
+    const std::string big = "1" + std::string(200, '0') + "." + std::string(120, '0');
+    const fp::Real justAbove = NumberFromText(big + "E-4999", '.');
+    EXPECT_GT(justAbove, Strtold("0.9e-4799"));
+    EXPECT_LT(justAbove, Strtold("1.1e-4799"));
+    EXPECT_TRUE(SameBits(NumberFromText(big + "0E-4999", '.'), 0.0L));
+    EXPECT_TRUE(SameBits(NumberFromText(big + "00000E-4999", '.'), 0.0L));
 }
 
 // Every entry of the three tables, in both directions: multiplied in, it is

@@ -2,15 +2,14 @@
 // to its 64-bit significand: both are evaluated with a 128-bit significand
 // (error below 2^-115 of the result) and rounded once. A result within that
 // error of a halfway point could still round the wrong way; no argument
-// in the checked ranges has shown one.
+// in the checked ranges has shown one. Built for the software type only
+// (core/CMakeLists.txt).
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "trelvana/fp.h"
-
-#if TRELVANA_SOFT_EXTENDED && !TRELVANA_SOFT_PLATFORM_LOGEXP
 
 namespace trelvana::fp {
 namespace {
@@ -240,5 +239,3 @@ Ext80 Exp(Ext80 t) noexcept {
 }
 
 }  // namespace trelvana::fp
-
-#endif

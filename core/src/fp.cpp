@@ -7,18 +7,14 @@
 
 namespace trelvana::fp {
 
-void RaiseInvalidOp() { throw EInvalidOp(std::string(kInvalidOpMessage)); }
-void RaiseZeroDivide() { throw EZeroDivide(std::string(kZeroDivideMessage)); }
-void RaiseOverflow() { throw EOverflow(std::string(kOverflowMessage)); }
-
 void Raise(Fault fault) {
     switch (fault) {
         case Fault::kInvalidOp:
-            RaiseInvalidOp();
+            throw EInvalidOp(std::string(kInvalidOpMessage));
         case Fault::kZeroDivide:
-            RaiseZeroDivide();
+            throw EZeroDivide(std::string(kZeroDivideMessage));
         case Fault::kOverflow:
-            RaiseOverflow();
+            throw EOverflow(std::string(kOverflowMessage));
         case Fault::kNone:
             break;
     }

@@ -14,16 +14,16 @@ inline unsigned LoadMxcsr() {
 
 }  // namespace
 
-void EnterSse(SseState& s) noexcept {
-    s.mxcsr = LoadMxcsr();
-    if ((s.mxcsr & ~kMxcsrFlags) != kMxcsr) StoreMxcsr(kMxcsr | (s.mxcsr & kMxcsrFlags));
+void Mxcsr::Enter(Value& caller) noexcept {
+    caller = LoadMxcsr();
+    if (Differs(caller)) StoreMxcsr(kMxcsr | (caller & kMxcsrFlags));
 }
 
 // SSE flags never trap when loaded, but an unmasked caller gets exactly its
 // own back, as with the x87 unit.
-void LeaveSse(const SseState& s) noexcept {
-    const unsigned ours = (s.mxcsr & kMxcsrMasks) == kMxcsrMasks ? LoadMxcsr() & kMxcsrFlags : 0;
-    StoreMxcsr(s.mxcsr | ours);
+void Mxcsr::Leave(Value caller) noexcept {
+    const unsigned ours = (caller & kMxcsrMasks) == kMxcsrMasks ? LoadMxcsr() & kMxcsrFlags : 0;
+    StoreMxcsr(caller | ours);
 }
 
 }  // namespace trelvana::fp::detail

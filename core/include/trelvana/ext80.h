@@ -18,6 +18,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "trelvana/wide_platform.h"
+
 namespace trelvana::fp {
 
 class Ext80 {
@@ -93,8 +95,6 @@ namespace ext80 {
 #define TRELVANA_EXT80_HOT [[gnu::always_inline]] inline
 #define TRELVANA_EXT80_COLD [[gnu::noinline]]
 
-__extension__ using u128 = unsigned __int128;  // GCC and Clang on every 64-bit target
-
 constexpr bool IsNaN(Ext80 a) noexcept {
     return a.BiasedExponent() == Ext80::kMaxExponent && (a.Significand() << 1) != 0;
 }
@@ -112,49 +112,14 @@ constexpr Ext80 Infinity(bool negative) noexcept {
 // The x87 unit's default NaN ("real indefinite").
 constexpr Ext80 DefaultNaN() noexcept { return Ext80::FromBits(0xFFFF, 0xC000000000000000ull); }
 
-constexpr u128 Join(std::uint64_t high, std::uint64_t low) noexcept { return (static_cast<u128>(high) << 64) | low; }
-constexpr std::uint64_t High(u128 v) noexcept { return static_cast<std::uint64_t>(v >> 64); }
-constexpr std::uint64_t Low(u128 v) noexcept { return static_cast<std::uint64_t>(v); }
 constexpr int CountLeadingZeros(u128 v) noexcept {  // v != 0
     return High(v) ? std::countl_zero(High(v)) : 64 + std::countl_zero(Low(v));
 }
 
-// WebAssembly (wasm32) has no 128-bit type of its own: the compiler calls
-// library routines for a 128-bit product and for shifts by a variable count,
-// each result passed back through memory. The same arithmetic on 64-bit words
-// inline instead; every other target keeps the compiler's own.
-
-// The full product of two 64-bit words.
-TRELVANA_EXT80_HOT constexpr u128 MulWide(std::uint64_t a, std::uint64_t b) noexcept {
-#if defined(__wasm__)
-    const std::uint64_t a0 = a & 0xFFFFFFFF, a1 = a >> 32, b0 = b & 0xFFFFFFFF, b1 = b >> 32;
-    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFF) + (p10 & 0xFFFFFFFF);  // below 3 * 2^32
-    return Join(p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFF));
-#else
-    return static_cast<u128>(a) * b;
-#endif
-}
-
-// v << n and v >> n, 0 <= n < 128.
-TRELVANA_EXT80_HOT constexpr u128 ShiftLeft(u128 v, int n) noexcept {
-#if defined(__wasm__)
-    if (n == 0) return v;
-    if (n >= 64) return Join(Low(v) << (n - 64), 0);
-    return Join((High(v) << n) | (Low(v) >> (64 - n)), Low(v) << n);
-#else
-    return v << n;
-#endif
-}
-TRELVANA_EXT80_HOT constexpr u128 ShiftRight(u128 v, int n) noexcept {
-#if defined(__wasm__)
-    if (n == 0) return v;
-    if (n >= 64) return High(v) >> (n - 64);
-    return Join(High(v) >> n, (Low(v) >> n) | (High(v) << (64 - n)));
-#else
-    return v >> n;
-#endif
-}
+// The 128-bit steps, from the platform (trelvana/wide_platform.h, with
+// trelvana/wide_words.h): MulWide(a, b) the full product of two 64-bit words;
+// ShiftLeft(v, n) and ShiftRight(v, n), 0 <= n < 128; Divide(hi, lo, d, rem)
+// the quotient (hi:lo) / d and its remainder, for hi < d.
 
 // Round to nearest, ties to even, the one tie rule: `rest` holds the bits
 // below the last place of `kept`, top-aligned (2^63 is exactly half a unit).
@@ -309,56 +274,6 @@ TRELVANA_EXT80_HOT constexpr Ext80 Mul(Ext80 a, Ext80 b) noexcept {
         return MulFinite(a.Negative() != b.Negative(), {a.BiasedExponent(), a.Significand()},
                          {b.BiasedExponent(), b.Significand()});
     return MulSpecial(a, b);
-}
-
-// q = (hi:lo) / d and the remainder, for hi < d, with 64-bit divisions only.
-constexpr std::uint64_t DivideByDigits(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
-                                       std::uint64_t& rem) noexcept {
-    constexpr std::uint64_t b = std::uint64_t{1} << 32;
-    const int s = std::countl_zero(d);
-    d <<= s;
-    const std::uint64_t dh = d >> 32, dl = d & 0xFFFFFFFF;
-    const std::uint64_t n32 = (hi << s) | (s == 0 ? 0 : lo >> (64 - s));
-    const std::uint64_t n10 = lo << s;
-    const std::uint64_t n1 = n10 >> 32, n0 = n10 & 0xFFFFFFFF;
-    std::uint64_t q1 = n32 / dh, r = n32 - q1 * dh;
-    while (q1 >= b || q1 * dl > b * r + n1) {
-        --q1;
-        r += dh;
-        if (r >= b) break;
-    }
-    const std::uint64_t n21 = n32 * b + n1 - q1 * d;
-    std::uint64_t q0 = n21 / dh;
-    r = n21 - q0 * dh;
-    while (q0 >= b || q0 * dl > b * r + n0) {
-        --q0;
-        r += dh;
-        if (r >= b) break;
-    }
-    rem = (n21 * b + n0 - q0 * d) >> s;
-    return q1 * b + q0;
-}
-
-// q = (hi:lo) / d and the remainder, for hi < d.
-TRELVANA_EXT80_HOT constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
-                                                  std::uint64_t& rem) noexcept {
-#if defined(__x86_64__)
-    if (!std::is_constant_evaluated()) {
-        std::uint64_t q;
-        __asm__("divq %4" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), "rm"(d) : "cc");
-        return q;
-    }
-#endif
-#if defined(__wasm__)
-    // WebAssembly has no 128-bit division: the library's routine goes bit by
-    // bit. Two 64-bit divisions of 32-bit digits instead (Knuth's algorithm
-    // D, as in Hacker's Delight's divlu).
-    if (!std::is_constant_evaluated()) return DivideByDigits(hi, lo, d, rem);
-#endif
-    const u128 n = Join(hi, lo);
-    const std::uint64_t q = static_cast<std::uint64_t>(n / d);
-    rem = static_cast<std::uint64_t>(n - static_cast<u128>(q) * d);
-    return q;
 }
 
 // The quotient of two finite non-zero values: 64 quotient bits, and the
@@ -619,3 +534,6 @@ inline constexpr bool operator>=(Ext80 a, Ext80 b) noexcept {
 }
 
 }  // namespace trelvana::fp
+
+#undef TRELVANA_EXT80_HOT
+#undef TRELVANA_EXT80_COLD

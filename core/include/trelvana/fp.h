@@ -46,7 +46,6 @@ constexpr bool IsFinite(Ext80 x) noexcept { return ext80::IsFinite(x); }
 // (core/CMakeLists.txt: core/platform/x87, soft-x86-64, soft-aarch64, soft).
 // Each provides, in trelvana::fp:
 //   Real                the extended value: the x87 unit's long double, or Ext80
-//   kSoftExtended       which of the two
 //   IsNaN IsInf IsFinite Abs Infinity QuietNaN SignBit SignExponentOf
 //   SignificandOf IntegerOf ToDouble Log Exp    on Real
 //   detail::ScopeState, detail::EnterScope(state, doubles), detail::LeaveScope(state)
@@ -80,10 +79,6 @@ public:
 private:
     detail::ScopeState state_;
 };
-
-[[noreturn]] void RaiseInvalidOp();
-[[noreturn]] void RaiseZeroDivide();
-[[noreturn]] void RaiseOverflow();
 
 enum class Op { kAdd, kSub, kMul, kDiv };
 enum class Fault { kNone, kInvalidOp, kZeroDivide, kOverflow };

@@ -11,7 +11,6 @@
 namespace trelvana::fp {
 
 using Real = Ext80;
-inline constexpr bool kSoftExtended = true;
 
 // IsNaN, IsInf and IsFinite of Ext80 are in fp.h, for every build.
 inline Real Abs(Real x) noexcept { return ext80::Abs(x); }

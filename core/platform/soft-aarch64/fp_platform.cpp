@@ -15,11 +15,11 @@ inline void StoreFpcr(std::uint64_t value) { __asm__ __volatile__("msr fpcr, %0"
 
 }  // namespace
 
-void EnterFpcr(ScopeState& s) noexcept {
-    s.fpcr = LoadFpcr();
-    if (s.fpcr != Ours(s.fpcr)) StoreFpcr(Ours(s.fpcr));
+void Fpcr::Enter(Value& caller) noexcept {
+    caller = LoadFpcr();
+    if (Differs(caller)) StoreFpcr(Ours(caller));
 }
 
-void LeaveFpcr(const ScopeState& s) noexcept { StoreFpcr(s.fpcr); }
+void Fpcr::Leave(Value caller) noexcept { StoreFpcr(caller); }
 
 }  // namespace trelvana::fp::detail

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "trelvana/fp_outermost.h"
 #include "trelvana/fp_soft.h"
 
 namespace trelvana::fp::detail {
@@ -19,25 +20,19 @@ namespace trelvana::fp::detail {
 // UFE IXE, bits 8-12; IDE, 15), all cleared. Other bits stay the caller's.
 inline constexpr std::uint64_t kFpcrSettings =
     (UINT64_C(3) << 22) | (UINT64_C(1) << 24) | (UINT64_C(1) << 25) | (UINT64_C(0x1F) << 8) | (UINT64_C(1) << 15);
-constexpr std::uint64_t Ours(std::uint64_t caller) noexcept { return caller & ~kFpcrSettings; }
 
-struct ScopeState {
-    bool outer = true;       // false for code that does no arithmetic on doubles
-    std::uint64_t fpcr = 0;  // the caller's, in the outermost scope
+// The outermost scope's register (trelvana/fp_outermost.h).
+struct Fpcr {
+    using Value = std::uint64_t;
+    static constexpr Value kOurs = 0;
+    static constexpr Value Ours(Value caller) noexcept { return caller & ~kFpcrSettings; }
+    static constexpr bool Differs(Value caller) noexcept { return caller != Ours(caller); }
+    static void Enter(Value& caller) noexcept;
+    static void Leave(Value caller) noexcept;
 };
 
-inline constinit thread_local int fpcrDepth = 0;
-
-void EnterFpcr(ScopeState& s) noexcept;
-void LeaveFpcr(const ScopeState& s) noexcept;
-
-inline void EnterScope(ScopeState& s, bool doubles) noexcept {
-    s.outer = doubles;
-    if (doubles && fpcrDepth++ == 0) EnterFpcr(s);
-}
-
-inline void LeaveScope(const ScopeState& s) noexcept {
-    if (s.outer && --fpcrDepth == 0 && s.fpcr != Ours(s.fpcr)) LeaveFpcr(s);
-}
+using ScopeState = OutermostScope<Fpcr>;
+inline void EnterScope(ScopeState& s, bool doubles) noexcept { s.Enter(doubles); }
+inline void LeaveScope(const ScopeState& s) noexcept { s.Leave(); }
 
 }  // namespace trelvana::fp::detail

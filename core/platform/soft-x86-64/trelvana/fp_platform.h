@@ -10,7 +10,7 @@
 namespace trelvana::fp::detail {
 
 using ScopeState = SseState;
-inline void EnterScope(ScopeState& s, bool doubles) noexcept { EnterSseScope(s, doubles); }
-inline void LeaveScope(const ScopeState& s) noexcept { LeaveSseScope(s); }
+inline void EnterScope(ScopeState& s, bool doubles) noexcept { s.Enter(doubles); }
+inline void LeaveScope(const ScopeState& s) noexcept { s.Leave(); }
 
 }  // namespace trelvana::fp::detail

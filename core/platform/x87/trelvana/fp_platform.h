@@ -18,7 +18,6 @@ static_assert(LDBL_MANT_DIG == 64,
 namespace trelvana::fp {
 
 using Real = long double;
-inline constexpr bool kSoftExtended = false;
 
 inline bool IsNaN(Real x) noexcept { return std::isnan(x); }
 inline bool IsInf(Real x) noexcept { return std::isinf(x); }
@@ -70,11 +69,11 @@ void LeaveX87(const ScopeState& s) noexcept;
 inline void EnterScope(ScopeState& s, bool doubles) noexcept {
     __asm__ __volatile__("fnstcw %0" : "=m"(s.control));
     if (s.control != kControl) EnterX87(s);
-    EnterSseScope(s.sse, doubles);
+    s.sse.Enter(doubles);
 }
 
 inline void LeaveScope(const ScopeState& s) noexcept {
-    LeaveSseScope(s.sse);
+    s.sse.Leave();
     if (s.control != kControl) LeaveX87(s);
 }
 
