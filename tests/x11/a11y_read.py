@@ -6,6 +6,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 from atspi_tree import find_app, nodes
 
@@ -52,21 +53,37 @@ result = field(app, "Induktivnost kalema")
 check("the result field at start", text_of(result), "0")
 check("the length unit", text_of(field(app, "Jedinica: Duzina kalema l")), "cm")
 
+# Under load X, Qt and the accessibility bus may each lag by seconds: every
+# step waits for what it expects (or its limit) instead of a fixed time.
+LIMIT = 30
+
+
+def settle(cond, limit=LIMIT):
+    """Pumps the accessibility events until cond() is true or limit seconds
+    have passed; returns cond()'s last value."""
+    context = GLib.MainContext.default()
+    end = time.time() + limit
+    while True:
+        while context.pending():
+            context.iteration(False)
+        value = cond()
+        if value or time.time() > end:
+            return value
+        time.sleep(0.02)
+
+
 type_keys("type", "--delay", "40", "10")
 type_keys("key", "Tab")
 type_keys("type", "--delay", "40", "1")
 type_keys("key", "Tab")
 type_keys("type", "--delay", "40", "1")
-time.sleep(0.5)
+settle(lambda: text_of(result) == "0.679445970968746")
 check("turns as read back", text_of(field(app, "Broj navojaka")), "10")
 check("the result read back", text_of(result), "0.679445970968746")
 
 
-
 # Focus events as a screen reader receives them, while Tab goes once round the
 # window: each control announces its own name.
-from gi.repository import GLib
-
 announced = []
 
 
@@ -75,25 +92,17 @@ def on_focus(event):
         announced.append(f"{event.source.getRoleName()} {event.source.name!r}")
 
 
-def pump(seconds):
-    context = GLib.MainContext.default()
-    end = time.time() + seconds
-    while time.time() < end:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.02)
-
-
 pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-pump(0.3)
+settle(lambda: False, 0.3)
 round_trip = [("combo box", "Jedinica: Precnik kalema D"), ("combo box", "Jedinica: Duzina kalema l"),
               ("combo box", "Jedinica: Induktivnost kalema"), ("text", "Induktivnost kalema"),
               ("text", "Broj navojaka"), ("text", "Precnik kalema D"), ("text", "Duzina kalema l")]
 for role, name in round_trip:
     announced.clear()
     type_keys("key", "Tab")
-    pump(0.5)
-    check(f"Tab to {name!r}: the focus events", announced[-1:], [f"{role} {name!r}"])
+    want = [f"{role} {name!r}"]
+    settle(lambda: announced[-1:] == want)
+    check(f"Tab to {name!r}: the focus events", announced[-1:], want)
 pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
 
 
@@ -104,18 +113,30 @@ def focused(app):
 
 # A unit chosen from the diameter selector's list with the keyboard: afterwards
 # only the selector's text field is focused, not the hidden list's entry too.
+diameter_unit = field(app, "Jedinica: Precnik kalema D")
 type_keys("key", "Tab")
-time.sleep(0.3)
+settle(lambda: "text 'Jedinica: Precnik kalema D'" in focused(app))
+
+
+# The open list is a window of its own: wait until the X server shows it.
+def windows_shown():
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "."],
+                           capture_output=True, text=True)
+    return set(found.stdout.split())
+
+
+shown_before = windows_shown()
 type_keys("key", "alt+Down")
-time.sleep(0.5)
+if not settle(lambda: windows_shown() - shown_before):
+    check("the diameter selector's list opens on Alt+Down", "no new window", "a new window")
 type_keys("key", "Up")
-time.sleep(0.2)
 type_keys("key", "Return")
-time.sleep(0.5)
-check("the diameter unit chosen from the list", text_of(field(app, "Jedinica: Precnik kalema D")), "mm")
+settle(lambda: text_of(diameter_unit) == "mm")
+check("the diameter unit chosen from the list", text_of(diameter_unit), "mm")
+want = ["combo box 'Jedinica: Precnik kalema D'", "text 'Jedinica: Precnik kalema D'"]
+settle(lambda: focused(app) == want)
 # Qt reports an editable selector and its text field focused together; the
 # hidden list's entry must not be among them.
-check("focused objects after the choice", focused(app),
-      ["combo box 'Jedinica: Precnik kalema D'", "text 'Jedinica: Precnik kalema D'"])
+check("focused objects after the choice", focused(app), want)
 
 sys.exit(1 if FAILED else 0)
