@@ -62,9 +62,10 @@ std::string Usage() {
            "     bytes, a carriage return before its end, or, with --strict-units, a unit\n"
            "     text that is none of the units above\n"
            "  2  a usage error, a file that could not be opened or read, an input file that\n"
-           "     is the output file, or output that could not be written (a full disk, a\n"
-           "     closed standard output, an error on closing it, a write that makes no\n"
-           "     progress, a broken pipe while SIGPIPE is ignored); 2 wins over 1\n"
+           "     is the output or error output file, or output that could not be written\n"
+           "     (a full disk, a closed standard output, an error on closing it, a write\n"
+           "     that makes no progress, a broken pipe while SIGPIPE is ignored); 2 wins\n"
+           "     over 1\n"
            "A broken pipe while SIGPIPE has its default action ends the tool by that signal.\n";
 }
 
