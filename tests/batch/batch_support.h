@@ -74,6 +74,7 @@ struct Launch {
     bool nonblockingStdout = false;    // ... and output
     rlim_t fileSizeLimit = 0;          // RLIMIT_FSIZE, with SIGXFSZ ignored; 0: none
     const char* stderrPath = nullptr;  // opened for appending; else a pipe
+    bool stdoutUnread = false;         // a pipe whose reading end is closed before the child starts
 };
 
 inline void CloseIfOpen(int& fd) {
@@ -111,6 +112,9 @@ inline Spawned Spawn(const Launch& setup) {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    // Closed before the fork, not after: else the child may write into the
+    // pipe's buffer first and see no broken pipe.
+    if (setup.stdoutUnread) CloseIfOpen(out[0]);
     Spawned s;
     s.pid = ::fork();
     if (s.pid == 0) {

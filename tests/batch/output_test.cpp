@@ -51,9 +51,8 @@ TEST(BatchOutput, AFailingCloseIsAWriteError) {
 
 TEST(BatchOutput, ABrokenPipeWithSigpipeIgnoredStopsTheRun) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}, {"--version"}}) {
-        Launch setup{.args = args, .ignoreSigpipe = true};
+        Launch setup{.args = args, .ignoreSigpipe = true, .stdoutUnread = true};  // nobody reads
         Spawned s = Spawn(setup);
-        CloseIfOpen(s.out);  // nobody reads
         std::string input;
         if (args.empty())
             for (int k = 0; k < 20000; ++k) input += kGood + "\n";
