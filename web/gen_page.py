@@ -9,7 +9,8 @@ and fonts-dejavu-core), with their licences in FONTS-LICENSE.txt beside the
 page. Opened from disk the page fetches nothing; served over http(s) it
 asks for the web app manifest and service worker written beside it.
 
-  gen_page.py --ui Unit1.ui --engine trelvana_engine.js --controller page.js
+  gen_page.py --ui Unit1.ui --engine trelvana_engine.js --module trelvana_wasm.wasm
+              --controller page.js
               --icon trelvana.png --app-icon trelvana.svg --title Trelvana --out-dir site
 """
 import argparse
@@ -249,6 +250,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--ui', required=True)
     ap.add_argument('--engine', required=True)
+    ap.add_argument('--module', required=True, help="the core's WebAssembly module, which the engine loads")
     ap.add_argument('--controller', required=True)
     ap.add_argument('--icon', required=True)
     ap.add_argument('--app-icon', required=True, help='the icon as SVG, for the web app manifest')
@@ -386,6 +388,8 @@ def main():
         controller = f.read()
     with open(args.icon, 'rb') as f:
         icon = base64.b64encode(f.read()).decode()
+    with open(args.module, 'rb') as f:
+        module = base64.b64encode(f.read()).decode()
     for script in (engine, controller):
         if '</script' in script.lower():
             fail('a script holds "</script": it cannot be inlined')
@@ -428,6 +432,25 @@ dialog.box button{{min-height:{TOUCH + 5}px}}
 <meta name="viewport" content="width={w}">
 <title>{html.escape(window_title)}</title>
 <link rel="icon" href="data:image/png;base64,{icon}">
+<script type="application/octet-stream" id="core-module">{module}</script>
+<script>
+// The core's module starts compiling (on the browser's other threads) before
+// the rest of the page is read. Its bytes are a block of their own: as a
+// string inside the loader's script the script parser would scan them too.
+const TrelvanaModule = (function () {{
+  const block = document.getElementById('core-module');
+  const text = block.textContent;
+  block.remove();
+  let bytes;
+  if (Uint8Array.fromBase64) bytes = Uint8Array.fromBase64(text);
+  else {{
+    const raw = atob(text);
+    bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+  }}
+  return WebAssembly.compile(bytes);
+}})();
+</script>
 <style>
 {chr(10).join(font_css)}
 html,body{{margin:0;background:ButtonFace}}
