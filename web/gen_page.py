@@ -373,14 +373,13 @@ def main():
     window_title = prop(top.widget, 'windowTitle') or ''
 
     # The faces, as subsets, and their licences.
-    font_css = []
+    face_blocks = []
     sources = set()
     for (family, weight), chars in sorted(faces.items()):
         path = font_file(family, weight)
         sources.add(path)
         data = base64.b64encode(subset_woff2(path, chars)).decode()
-        font_css.append(f'@font-face{{font-family:"{family}";font-weight:{weight};'
-                        f'src:url(data:font/woff2;base64,{data}) format("woff2")}}')
+        face_blocks.append(f'<script type="font/woff2" data-face="{html.escape(family)}" data-weight="{weight}">{data}</script>')
 
     with open(args.engine, encoding='utf-8') as f:
         engine = f.read()
@@ -433,26 +432,28 @@ dialog.box button{{min-height:{TOUCH + 5}px}}
 <title>{html.escape(window_title)}</title>
 <link rel="icon" href="data:image/png;base64,{icon}">
 <script type="application/octet-stream" id="core-module">{module}</script>
+{chr(10).join(face_blocks)}
 <script>
+// Binary blocks of the page (base64), taken out of the document as bytes.
+function takeBytes(block) {{
+  const text = block.textContent;
+  block.remove();
+  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+  const raw = atob(text), bytes = new Uint8Array(raw.length);
+  for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+  return bytes;
+}}
 // The core's module starts compiling (on the browser's other threads) before
 // the rest of the page is read. Its bytes are a block of their own: as a
 // string inside the loader's script the script parser would scan them too.
-const TrelvanaModule = (function () {{
-  const block = document.getElementById('core-module');
-  const text = block.textContent;
-  block.remove();
-  let bytes;
-  if (Uint8Array.fromBase64) bytes = Uint8Array.fromBase64(text);
-  else {{
-    const raw = atob(text);
-    bytes = new Uint8Array(raw.length);
-    for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
-  }}
-  return WebAssembly.compile(bytes);
-}})();
+const TrelvanaModule = WebAssembly.compile(takeBytes(document.getElementById('core-module')));
+// The design's faces, made from their bytes here: loaded before the form is
+// first laid out, with no fetch of a data: address to wait for.
+for (const block of document.querySelectorAll('script[data-face]')) {{
+  document.fonts.add(new FontFace(block.dataset.face, takeBytes(block), {{ weight: block.dataset.weight }}));
+}}
 </script>
 <style>
-{chr(10).join(font_css)}
 html,body{{margin:0;background:ButtonFace}}
 :root{{--u:1px}}
 {form_css}
