@@ -434,6 +434,9 @@ dialog.box button{{min-height:{TOUCH + 5}px}}
 <script type="application/octet-stream" id="core-module">{module}</script>
 {chr(10).join(face_blocks)}
 <script>
+{engine}
+</script>
+<script>
 // Binary blocks of the page (base64), taken out of the document as bytes.
 function takeBytes(block) {{
   const text = block.textContent;
@@ -443,10 +446,11 @@ function takeBytes(block) {{
   for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
   return bytes;
 }}
-// The core's module starts compiling (on the browser's other threads) before
-// the rest of the page is read. Its bytes are a block of their own: as a
-// string inside the loader's script the script parser would scan them too.
-const TrelvanaModule = WebAssembly.compile(takeBytes(document.getElementById('core-module')));
+// The core's module is compiled (on the browser's other threads) and
+// instantiated while the rest of the page is read. Its bytes are a block of
+// their own: as a string inside the loader's script the script parser would
+// scan them too.
+const TrelvanaLoading = Trelvana.load(WebAssembly.compile(takeBytes(document.getElementById('core-module'))));
 // The design's faces, made from their bytes here: loaded before the form is
 // first laid out, with no fetch of a data: address to wait for.
 for (const block of document.querySelectorAll('script[data-face]')) {{
@@ -510,9 +514,6 @@ if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {{
   document.head.append(manifest);
   addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {{}}));
 }}
-</script>
-<script>
-{engine}
 </script>
 <script>
 {controller}

@@ -21,8 +21,8 @@
   let calc = null;
   let pending = false;  // typed before the module was ready
 
-  // The module has been compiling since the page's head was read.
-  const loading = Trelvana.load(TrelvanaModule);
+  // The module has been on its way since the page's head was read.
+  const loading = TrelvanaLoading;
 
   // The browser language's decimal separator; the core's rule makes it the
   // mark.
