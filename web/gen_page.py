@@ -9,7 +9,8 @@ and fonts-dejavu-core), with their licences in FONTS-LICENSE.txt beside the
 page. Opened from disk the page fetches nothing; served over http(s) it
 asks for the web app manifest and service worker written beside it.
 
-  gen_page.py --ui Unit1.ui --engine trelvana_engine.js --controller page.js
+  gen_page.py --ui Unit1.ui --engine trelvana_engine.js --module trelvana_wasm.wasm
+              --controller page.js
               --icon trelvana.png --app-icon trelvana.svg --title Trelvana --out-dir site
 """
 import argparse
@@ -249,6 +250,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--ui', required=True)
     ap.add_argument('--engine', required=True)
+    ap.add_argument('--module', required=True, help="the core's WebAssembly module, which the engine loads")
     ap.add_argument('--controller', required=True)
     ap.add_argument('--icon', required=True)
     ap.add_argument('--app-icon', required=True, help='the icon as SVG, for the web app manifest')
@@ -371,14 +373,13 @@ def main():
     window_title = prop(top.widget, 'windowTitle') or ''
 
     # The faces, as subsets, and their licences.
-    font_css = []
+    face_blocks = []
     sources = set()
     for (family, weight), chars in sorted(faces.items()):
         path = font_file(family, weight)
         sources.add(path)
         data = base64.b64encode(subset_woff2(path, chars)).decode()
-        font_css.append(f'@font-face{{font-family:"{family}";font-weight:{weight};'
-                        f'src:url(data:font/woff2;base64,{data}) format("woff2")}}')
+        face_blocks.append(f'<script type="font/woff2" data-face="{html.escape(family)}" data-weight="{weight}">{data}</script>')
 
     with open(args.engine, encoding='utf-8') as f:
         engine = f.read()
@@ -386,6 +387,8 @@ def main():
         controller = f.read()
     with open(args.icon, 'rb') as f:
         icon = base64.b64encode(f.read()).decode()
+    with open(args.module, 'rb') as f:
+        module = base64.b64encode(f.read()).decode()
     for script in (engine, controller):
         if '</script' in script.lower():
             fail('a script holds "</script": it cannot be inlined')
@@ -428,8 +431,33 @@ dialog.box button{{min-height:{TOUCH + 5}px}}
 <meta name="viewport" content="width={w}">
 <title>{html.escape(window_title)}</title>
 <link rel="icon" href="data:image/png;base64,{icon}">
+<script type="application/octet-stream" id="core-module">{module}</script>
+{chr(10).join(face_blocks)}
+<script>
+{engine}
+</script>
+<script>
+// Binary blocks of the page (base64), taken out of the document as bytes.
+function takeBytes(block) {{
+  const text = block.textContent;
+  block.remove();
+  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+  const raw = atob(text), bytes = new Uint8Array(raw.length);
+  for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+  return bytes;
+}}
+// The core's module is compiled (on the browser's other threads) and
+// instantiated while the rest of the page is read. Its bytes are a block of
+// their own: as a string inside the loader's script the script parser would
+// scan them too.
+const TrelvanaLoading = Trelvana.load(WebAssembly.compile(takeBytes(document.getElementById('core-module'))));
+// The design's faces, made from their bytes here: loaded before the form is
+// first laid out, with no fetch of a data: address to wait for.
+for (const block of document.querySelectorAll('script[data-face]')) {{
+  document.fonts.add(new FontFace(block.dataset.face, takeBytes(block), {{ weight: block.dataset.weight }}));
+}}
+</script>
 <style>
-{chr(10).join(font_css)}
 html,body{{margin:0;background:ButtonFace}}
 :root{{--u:1px}}
 {form_css}
@@ -486,9 +514,6 @@ if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {{
   document.head.append(manifest);
   addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {{}}));
 }}
-</script>
-<script>
-{engine}
 </script>
 <script>
 {controller}

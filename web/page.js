@@ -19,15 +19,13 @@
   const live = $('live');
 
   let calc = null;
-  let mark = '.';
   let pending = false;  // typed before the module was ready
 
-  // The module compiles in the background meanwhile.
-  const loading = Trelvana.load();
+  // The module has been on its way since the page's head was read.
+  const loading = TrelvanaLoading;
 
   // The browser language's decimal separator; the core's rule makes it the
-  // mark. Read while the module compiles (it starts once this script has
-  // run): the first use of Intl takes tens of milliseconds.
+  // mark.
   function localeSeparator() {
     try {
       const part = new Intl.NumberFormat(navigator.language).formatToParts(0.5).find((p) => p.type === 'decimal');
@@ -36,8 +34,15 @@
       return '';  // no such language: the core's fallback
     }
   }
-  let separator = null;
-  setTimeout(() => { if (separator === null) separator = localeSeparator(); }, 0);
+  // Asked for when first needed: the first use of Intl takes tens of
+  // milliseconds, which the start does not wait for unless a link is to be
+  // read (it is spent at once after; a key pressed before pays it then).
+  let mark = null;
+  function currentMark() {
+    if (mark === null) mark = calc.decimalMarkFor(localeSeparator());
+    return mark;
+  }
+  window.addEventListener('languagechange', () => { mark = null; });
 
   // ---- boxes: one at a time, the page inert behind them
   const box = $('box');
@@ -153,7 +158,7 @@
 
   // The page's one entry into the core: the handlers call it, and so do
   // the tests (window.trelvana.recalculate).
-  function entry(fields, withMark = mark) {
+  function entry(fields, withMark = currentMark()) {
     return calc.recalculate(fields, withMark);
   }
 
@@ -169,7 +174,7 @@
   // Shows what the fragment describes: a key it does not name takes the
   // design's text. Whether anything changed.
   function readFragment() {
-    const named = calc.readLink(location.hash, mark);
+    const named = calc.readLink(location.hash, currentMark());
     let any = false;
     INPUTS.forEach(([, name], i) => {
       const input = field(name);
@@ -186,7 +191,7 @@
 
   function writeFragment() {
     if (!calc) return;
-    const hash = '#' + calc.writeLink(texts(), mark);
+    const hash = '#' + calc.writeLink(texts(), currentMark());
     const bare = location.href.length - location.hash.length;
     if (bare + hash.length > MAX_ADDRESS) {
       if (location.hash) history.replaceState(history.state, '', location.pathname + location.search);
@@ -310,17 +315,10 @@
   // without a fragment shows the design's texts.
   window.addEventListener('hashchange', () => { if (calc && readFragment()) recalculate(); });
 
-  // Ready: the module instantiated and the design's faces loaded.
-  const loaded = loading.then((c) => {
-    calc = c;
-    if (separator === null) separator = localeSeparator();
-    mark = calc.decimalMarkFor(separator);
-    window.addEventListener('languagechange', () => {
-      separator = localeSeparator();
-      mark = calc.decimalMarkFor(separator);
-    });
-  });
-  Promise.all([loaded, document.fonts.ready]).then(() => {
+  // Ready: the module instantiated and every face of the design loaded (the
+  // faces themselves: the set's own ready waits for the whole document).
+  const loaded = loading.then((c) => { calc = c; });
+  Promise.all([loaded, ...Array.from(document.fonts, (face) => face.load())]).then(() => {
     const fromAddress = location.hash.length > 1 && readFragment();
     if (document.activeElement === document.body || document.activeElement === null) {
       const first = field('Edit1');
@@ -329,8 +327,9 @@
     }
     if (fromAddress || pending) recalculate();
     // For tests and the benchmark: the page's own entry point and its state.
-    window.trelvana = { recalculate: entry, mark: () => mark };
+    window.trelvana = { recalculate: entry, mark: currentMark };
     performance.mark('trelvana-ready');
     document.documentElement.dataset.ready = 'true';
+    setTimeout(currentMark, 0);
   });
 })();

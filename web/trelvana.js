@@ -151,9 +151,21 @@ var Trelvana = (function () {
     };
   }
 
-  // Resolves to the calculator once the module is instantiated.
-  function load() {
-    return TrelvanaCore().then(bind);
+  // Resolves to the calculator once the module is instantiated. compiled:
+  // a promise of the core's WebAssembly.Module (the page compiles its own
+  // copy while it is still being read); without it, under node, the module
+  // file beside this script.
+  function load(compiled) {
+    if (!compiled) {
+      const file = require('path').join(__dirname, 'trelvana_wasm.wasm');
+      compiled = WebAssembly.compile(require('fs').readFileSync(file));
+    }
+    return TrelvanaCore({
+      instantiateWasm(imports, receive) {
+        compiled.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
+        return {};  // the exports come through receive
+      },
+    }).then(bind);
   }
 
   return { load };

@@ -44,7 +44,7 @@ try {
     }
   }
   console.log(`navigation start to ready: median ${fmt(median(ready))} ms (min ${fmt(Math.min(...ready))}, max ${fmt(Math.max(...ready))}, ${loads} loads); ` +
-    `baseline, one-field page to its load event: median ${fmt(median(base))} ms; target <= 300 ms`);
+    `baseline, one-field page to its load event: median ${fmt(median(base))} ms; ratio ${fmt(median(ready) / median(base))}; target <= 2`);
 
   // 2. keystroke to result
   const page = await browser.newPage();
