@@ -40,7 +40,7 @@ std::vector<std::string> MissingPlugins() {
 
 // "a, b, c" from Qt's fatal message's "Available platform plugins are: a, b, c.".
 std::string InstalledPlugins(const QString& fatal) {
-    static const QRegularExpression available(QStringLiteral("Available platform plugins are: ([^\n]*?)\.?\s*$"));
+    static const QRegularExpression available(QStringLiteral(R"(Available platform plugins are: ([^\n]*?)\.?\s*$)"));
     const QRegularExpressionMatch match = available.match(fatal);
     return match.hasMatch() ? match.captured(1).toStdString() : std::string();
 }

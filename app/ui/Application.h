@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <exception>
@@ -15,13 +14,10 @@
 #include "trelvana/errors.h"
 
 class QApplication;
-class QMessageBox;
-class QPalette;
-class QLineEdit;
 class QLocale;
-class QScreen;
 class QTranslator;
 class QWidget;
+class SteadyCaret;
 
 // The title of the application: the executable's file name (after the last
 // '/'), cut at its first full stop, every character after the first in lower
@@ -41,8 +37,9 @@ int StartupShowCommand();
 class TApplication : public QObject {
     Q_OBJECT
 public:
-    // Derives the title from `executablePath`, loads the icon and reads the
-    // decimal mark of the user's locale.
+    // Derives the title from `executablePath`, sets up the look (Look.h) and
+    // the accessibility in screen pixels (ScreenPixels.h), loads Qt's texts
+    // in the user's language and reads the decimal mark of the user's locale.
     TApplication(QApplication& qt, const QString& executablePath);
     ~TApplication() override;
 
@@ -55,7 +52,9 @@ public:
     void Initialize() {}
 
     // Creates the main window. `ref` points at the new object before its
-    // construction begins and is null again when construction fails.
+    // construction begins and is null again when construction fails. The
+    // first form created is the main window, placed by PlaceMainWindow
+    // (Placement.h).
     template <class Form>
     void CreateForm(Form*& ref) {
         void* memory = ::operator new(sizeof(Form));
@@ -94,33 +93,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SetUpLook();
-    void FollowCaretField(QWidget* focused);
-    void SetCaretBlinking();
     void AdoptMainForm(QWidget* form);
     void ShowBox(int icon, const QString& caption, const QString& text);
-    static void ShowWholeText(QMessageBox& box, const QString& text);
-    static QPoint FromScreenPixels(QPoint pixels, const QScreen& screen);
-    static void KeepInsideScreen(QWidget& form, QPoint placedAt);
 
     QString title_;
     QString exeName_;
     QPointer<QWidget> mainForm_;  // the first form created, while it lives
-    bool keptInside_ = false;     // checked against the screen with its frame
     std::unique_ptr<QTranslator> qtTexts_;
-    QPoint placedAt_;                         // the designed position, in Qt's scaled pixels
-    QPointer<QLineEdit> caretField_;          // the focused text field, if any
-    QMetaObject::Connection caretFieldText_;  // its textChanged, to SetCaretBlinking
-    int cursorFlashTime_ = 0;                 // the system's, while the caret blinks
+    std::unique_ptr<SteadyCaret> steadyCaret_;
 };
-
-// Gives the application the backgrounds the design's text colours go with,
-// in any colour scheme of the system. False when it had them already.
-bool UseDesignBackgrounds();
-
-// `system` with Qt's own light colours (those Qt gives without a platform
-// theme) in every role but the highlight pair, which stays the system's.
-QPalette LightPalette(const QPalette& system);
 
 // The one application object.
 extern TApplication* Application;

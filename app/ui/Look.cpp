@@ -1,89 +1,67 @@
-// How the application looks: its icon (with the picture's colour space), the
-// captions' hinting, the reading direction, Qt's own texts in the user's
-// language, the backgrounds the design's text colours were chosen for, and
-// the caret of a very long text.
+#include "Look.h"
+
 #include <QApplication>
 #include <QColorSpace>
 #include <QComboBox>
 #include <QFont>
 #include <QIcon>
 #include <QImage>
-#include <QLibraryInfo>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 #include <QPixmap>
-#include <QTranslator>
 #include <QWidget>
 #include <cmath>
-#include <memory>
-
-#include "Application.h"
 
 // The icon, compiled in: Qt reads XPM itself, where a PNG from a file or a
 // resource would first have it look through its image-format plug-ins.
 #include "trelvana.xpm"
 
-void TApplication::SetUpLook() {
+void SetUpLook() {
     QImage icon(trelvana_xpm);
     // trelvana.png's colour description (its gAMA and cHRM), so that the icon
     // is that file's picture in every respect.
     icon.setColorSpace(QColorSpace(QPointF(0.3127, 0.329), QPointF(0.64, 0.33), QPointF(0.3, 0.6), QPointF(0.15, 0.06),
                                    QColorSpace::TransferFunction::Gamma, 1.0f / 0.45455f));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    // The design's 11-pixel captions, compared in screenshots: slight
-    // (vertical-only) hinting, antialiased, draws them crispest; full hinting
-    // is no crisper and spaces the letters unevenly, no hinting is fainter,
-    // and without antialiasing the spacing is uneven as well. Chosen
-    // here rather than left to the desktop's setting; the style sheet's
-    // fonts keep it.
+    // Slight (vertical-only) hinting draws the design's 11-pixel captions
+    // crispest: full hinting spaces the letters unevenly, none is fainter.
+    // The desktop's setting does not decide it; the style sheet's fonts keep it.
     QFont font = QApplication::font();
     font.setHintingPreference(QFont::PreferVerticalHinting);
     QApplication::setFont(font);
     // The design reads left to right, whatever a translation of Qt says.
     QApplication::setLayoutDirection(Qt::LeftToRight);
     UseDesignBackgrounds();
-    cursorFlashTime_ = QApplication::cursorFlashTime();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowCaretField(now); });
 }
 
 namespace {
 
 // Each blink of the caret repaints its field, and Qt lays out and draws the
-// field's whole line for it: with a million characters in the field a third
-// of a processor went on that while nothing happened. Longer than this, a
-// field's caret stands still (about 1 ms a blink here).
+// field's whole line for it: a million characters keep a third of a
+// processor busy while nothing happens. Longer than this (about 1 ms a
+// blink), a field's caret stands still.
 constexpr qsizetype kSteadyCaretLength = 10000;
 
 }  // namespace
 
-void TApplication::FollowCaretField(QWidget* focused) {
-    disconnect(caretFieldText_);
-    caretField_ = qobject_cast<QLineEdit*>(focused);
+SteadyCaret::SteadyCaret() : flashTime_(QApplication::cursorFlashTime()) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });
+}
+
+void SteadyCaret::Follow(QWidget* focused) {
+    disconnect(fieldText_);
+    field_ = qobject_cast<QLineEdit*>(focused);
     // A selector passes its keys on to its text field, which has the caret.
-    if (auto* selector = qobject_cast<QComboBox*>(focused)) caretField_ = selector->lineEdit();
-    if (caretField_)
-        caretFieldText_ = connect(caretField_, &QLineEdit::textChanged, this, &TApplication::SetCaretBlinking);
-    SetCaretBlinking();
+    if (auto* selector = qobject_cast<QComboBox*>(focused)) field_ = selector->lineEdit();
+    if (field_) fieldText_ = connect(field_, &QLineEdit::textChanged, this, &SteadyCaret::Set);
+    Set();
 }
 
 // Qt's caret blinks by the application's flash time, read again when it
 // changes: only the focused field has a caret, so the setting is that field's.
-void TApplication::SetCaretBlinking() {
-    const int wanted = caretField_ && caretField_->text().size() > kSteadyCaretLength ? 0 : cursorFlashTime_;
+void SteadyCaret::Set() {
+    const int wanted = field_ && field_->text().size() > kSteadyCaretLength ? 0 : flashTime_;
     if (QApplication::cursorFlashTime() != wanted) QApplication::setCursorFlashTime(wanted);
-}
-
-bool TApplication::LoadQtTranslations(const QLocale& locale) {
-    if (qtTexts_) QCoreApplication::removeTranslator(qtTexts_.get());
-    qtTexts_.reset();
-    auto texts = std::make_unique<QTranslator>();
-    if (!texts->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    QCoreApplication::installTranslator(texts.get());
-    qtTexts_ = std::move(texts);
-    return true;
 }
 
 namespace {
@@ -144,17 +122,14 @@ QPalette LightPalette(const QPalette& system) {
 }
 
 // The design fixes its texts' colours and takes its backgrounds from the
-// system: the window's button face and the fields' window colour. A dark
-// colour scheme (Qt's own, a GTK theme's through Qt's GTK platform theme,
-// qt6ct's) would put those texts on dark grey: then the whole application
-// takes Qt's light palette, the one the colours were chosen with (the boxes'
-// and menus' texts keep their contrast as well), and selected text keeps
-// the system's own pair of highlight colours. A scheme whose backgrounds
-// read is left as it is. The platform theme stays in charge of everything
-// else (fonts, scaling, icons). A style sheet would change how Qt draws the
-// fields, and a palette of the window alone is overruled by the design's
-// style sheet. The style's standard palette and Qt's own light one are no way
-// out: under a dark GTK theme both are dark as well.
+// system (the button face, the fields' window colour). Under a dark colour
+// scheme (Qt's own, a GTK theme's, qt6ct's) those texts would stand on dark
+// grey: then the whole application, boxes and menus included, takes Qt's
+// light palette, which the colours were chosen with; selected text keeps the
+// system's highlight pair, and the platform theme the rest (fonts, scaling,
+// icons). Not a style sheet: it changes how Qt draws the fields; not the
+// window's palette: the design's style sheet overrules it; not the style's
+// standard palette or Qt's light one: under a dark GTK theme both are dark.
 bool UseDesignBackgrounds() {
     const QPalette system = QApplication::palette();
     if (DesignTextsRead(system)) return false;

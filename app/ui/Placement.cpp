@@ -1,15 +1,17 @@
-// Where the main window stands and how the window manager sees it: the
-// design's border and buttons, its position in screen pixels, inside the
-// screen's available area, and its name in the taskbar.
+#include "Placement.h"
+
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
-#include <QtMath>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 
-#include "Application.h"
 #include "IconPixels.h"
+#include "ScreenScale.h"
 
 namespace {
 
@@ -25,27 +27,29 @@ Qt::WindowFlags FlagsFromDesign(const QWidget& form) {
     return flags;
 }
 
+// The atom of `name`; XCB_ATOM_NONE when the server gives none.
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+    if (reply == nullptr) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
 // The name a taskbar shows for the window: the application title in both
 // the ICCCM and the EWMH property (Qt sets neither, so the taskbar falls back
 // to the caption).
 void SetIconName(QWidget& form, const QString& name) {
     form.setWindowIconText(name);  // _NET_WM_ICON_NAME, through Qt
-    // Only on X itself: the offscreen platform offers the same interface
-    // without a connection.
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = XConnection();
     if (connection == nullptr) return;
     const QByteArray latin1 = name.toLatin1();
     xcb_atom_t type = XCB_ATOM_STRING;
     QByteArray bytes = latin1;
     if (QString::fromLatin1(latin1) != name) {  // not Latin-1: as UTF-8, which ICCCM readers know
-        const char utf8Name[] = "UTF8_STRING";
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof utf8Name - 1, utf8Name), nullptr);
-        if (reply == nullptr) return;
-        type = reply->atom;
-        free(reply);
+        type = Atom(connection, "UTF8_STRING");
+        if (type == XCB_ATOM_NONE) return;
         bytes = name.toUtf8();
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(form.winId()),
@@ -57,63 +61,20 @@ void SetIconName(QWidget& form, const QString& name) {
 // hand on the application icon's one picture, and a dock would scale it up).
 // Written once the window exists, in place of Qt's, as one property.
 void SetTaskbarIcons(QWidget& form) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = XConnection();
     if (connection == nullptr) return;
-    const char name[] = "_NET_WM_ICON";
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    if (reply == nullptr) return;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(form.winId()), reply->atom,
+    const xcb_atom_t icons = Atom(connection, "_NET_WM_ICON");
+    if (icons == XCB_ATOM_NONE) return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(form.winId()), icons,
                         XCB_ATOM_CARDINAL, 32, kTaskbarIconsLength, kTaskbarIcons);
-    free(reply);
     xcb_flush(connection);
-}
-
-}  // namespace
-
-void TApplication::AdoptMainForm(QWidget* form) {
-    if (mainForm_) return;
-    mainForm_ = form;
-    const QSize size = form->size();
-    // Before the native window exists the flags only need recording: Qt
-    // applies them when it creates it. setWindowFlags would re-parent the
-    // form and polish every control against the style sheet once more.
-    const Qt::WindowFlags flags = FlagsFromDesign(*form);
-    if (form->testAttribute(Qt::WA_WState_Created)) form->setWindowFlags(flags);
-    else if (flags != Qt::Window) form->overrideWindowFlags(flags);
-    form->setFixedSize(size);
-    const QPoint designed(form->property("left").toInt(), form->property("top").toInt());
-    placedAt_ = FromScreenPixels(designed, *QGuiApplication::primaryScreen());
-    form->move(placedAt_);
-    KeepInsideScreen(*form, placedAt_);
-    form->winId();  // the window handle exists from now on
-    SetIconName(*form, title_);
-    SetTaskbarIcons(*form);
-    keptInside_ = false;
-}
-
-// The design's position is in screen pixels, Qt's in pixels scaled by the
-// screen's factor (QT_SCALE_FACTOR, Xft.dpi). Of the two whole positions
-// around the exact one, the one that Qt scales back nearest to the design.
-QPoint TApplication::FromScreenPixels(QPoint pixels, const QScreen& screen) {
-    const qreal factor = screen.devicePixelRatio();
-    const QPoint origin = screen.geometry().topLeft();  // Qt scales about the screen's corner
-    const auto axis = [factor](int target, int corner) {
-        const qreal exact = corner + (target - corner) / factor;
-        const int low = qFloor(exact), high = qCeil(exact);
-        const auto miss = [&](int v) { return qAbs(corner + qRound((v - corner) * factor) - target); };
-        return miss(low) <= miss(high) ? low : high;
-    };
-    return {axis(pixels.x(), origin.x()), axis(pixels.y(), origin.y())};
 }
 
 // A window that would reach beyond the screen's available area (a large
 // scale factor, a small screen) is moved back inside it, its frame included.
 // Only an axis that does not fit is moved: the other keeps the placed value,
 // which the frame's scaled-back geometry may miss by a pixel.
-void TApplication::KeepInsideScreen(QWidget& form, QPoint placedAt) {
+void KeepInsideScreen(QWidget& form, QPoint placedAt) {
     const QScreen* screen = form.screen();
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
@@ -125,4 +86,47 @@ void TApplication::KeepInsideScreen(QWidget& form, QPoint placedAt) {
     };
     form.move(axis(placedAt.x(), frame.left(), frame.width(), area.left(), area.width()),
               axis(placedAt.y(), frame.top(), frame.height(), area.top(), area.height()));
+}
+
+// The frame is known once the window manager has put the window on screen:
+// the first exposure checks the placement again, frame included.
+class KeepInsideOnceFramed : public QObject {
+public:
+    KeepInsideOnceFramed(QWidget& form, QPoint placedAt) : QObject(&form), form_(form), placedAt_(placedAt) {
+        form.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched == form_.windowHandle() && form_.windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            KeepInsideScreen(form_, placedAt_);
+        }
+        return false;
+    }
+
+private:
+    QWidget& form_;
+    const QPoint placedAt_;  // the designed position, in Qt's scaled pixels
+};
+
+}  // namespace
+
+void PlaceMainWindow(QWidget& form, const QString& title) {
+    const QSize size = form.size();
+    // Before the native window exists the flags only need recording: Qt
+    // applies them when it creates it. setWindowFlags would re-parent the
+    // form and polish every control against the style sheet once more.
+    const Qt::WindowFlags flags = FlagsFromDesign(form);
+    if (form.testAttribute(Qt::WA_WState_Created)) form.setWindowFlags(flags);
+    else if (flags != Qt::Window) form.overrideWindowFlags(flags);
+    form.setFixedSize(size);
+    const QPoint designed(form.property("left").toInt(), form.property("top").toInt());
+    const QPoint placedAt = ScreenScale::Of(*QGuiApplication::primaryScreen()).NearestLogical(designed);
+    form.move(placedAt);
+    KeepInsideScreen(form, placedAt);
+    form.winId();  // the window handle exists from now on
+    SetIconName(form, title);
+    SetTaskbarIcons(form);
+    new KeepInsideOnceFramed(form, placedAt);
 }

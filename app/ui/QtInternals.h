@@ -37,7 +37,7 @@ inline constexpr char kLineControl[] = "QWidgetLineControl";
 //    Qt's global coordinates taken through QWindow::mapToGlobal; Qt's own
 //    childAt compares the children's rect() with the point as given.
 //    Window test accessibleControlsAreFoundWhereTheySayTheyAre at 1x and,
-//    as gui.window_test.scaled, at 1.5x.
+//    as gui.window.accessibility.scaled, at 1.5x.
 //  - Qt's AT-SPI bridge passes rect() and characterRect() on unconverted and
 //    hands offsetAtPoint() and childAt() the caller's screen pixels. Should a
 //    later Qt convert them itself, they would be scaled twice: the X test

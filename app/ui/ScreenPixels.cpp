@@ -1,7 +1,8 @@
 #include "ScreenPixels.h"
 
+#include "ScreenScale.h"
+
 #include <QColor>
-#include <QGuiApplication>
 #include <QList>
 #include <QScreen>
 #include <QWidget>
@@ -27,9 +28,7 @@ struct WindowPixels {
 // a logical pixel away from where Qt scales it back to, and at 1.25x its
 // height of 409 logical pixels is 511 screen pixels, not 511.25 rounded up.
 std::optional<QRect> XClientArea(const QWindow& window) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = XConnection();
     if (connection == nullptr) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
@@ -55,11 +54,9 @@ WindowPixels PixelsOf(const QWidget& widget) {
     if (const std::optional<QRect> area = XClientArea(*window)) {
         pixels.screen = *area;
     } else {
-        // Off X: as Qt scales, about the screen's top-left corner, which it
-        // keeps in screen pixels.
-        const QPoint corner = window->screen() ? window->screen()->geometry().topLeft() : QPoint();
-        pixels.screen = QRect(corner + ((pixels.logical - corner).toPointF() * pixels.factor).toPoint(),
-                              (QSizeF(pixels.logicalSize) * pixels.factor).toSize());
+        // Off X: where Qt draws it.
+        const ScreenScale scale{window->screen() ? window->screen()->geometry().topLeft() : QPoint(), pixels.factor};
+        pixels.screen = QRect(scale.ToScreen(pixels.logical), (QSizeF(pixels.logicalSize) * pixels.factor).toSize());
     }
     return pixels;
 }

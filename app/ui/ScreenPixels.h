@@ -28,8 +28,8 @@ QRect ToScreenPixels(const QRect& logical, const QWidget& widget);
 QPoint FromScreenPixels(const QPoint& pixel, const QWidget& widget);
 
 // Makes every widget's accessible interface report screen pixels, by a
-// factory that Qt asks before any other. Installing another factory later
-// puts that one first: call this again after it. Idempotent.
+// factory that Qt asks before any other: install every other factory first
+// (TApplication's constructor does both). Idempotent.
 void InstallScreenPixelAccessibility();
 
 // The interface in screen pixels that wraps Qt's (or the project's own)

@@ -2,7 +2,6 @@
 
 #include "ChoiceUndo.h"
 #include "QtInternals.h"
-#include "ScreenPixels.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -33,9 +32,9 @@ public:
 
 // How a screen reader meets the selector. Qt's own description of a combo box
 // gives, on Linux, its text ("cm") as its name and leaves the label to a
-// relation, which for a selector without a buddy label names the group box:
-// both selectors of a group were announced alike. This one gives the
-// selector's own accessible name, and its text as the value.
+// relation, which for a selector without a buddy label names the group box,
+// the same for both selectors of a group. This one gives the selector's own
+// accessible name, and its text as the value.
 class SelectorAccessible : public QAccessibleWidget {
 public:
     explicit SelectorAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
@@ -69,11 +68,12 @@ QAccessibleInterface* SelectorAccessibleFactory(const QString& className, QObjec
 
 }  // namespace
 
+void InstallSelectorAccessibility() {
+    QAccessible::removeFactory(SelectorAccessibleFactory);
+    QAccessible::installFactory(SelectorAccessibleFactory);
+}
+
 TComboBoxEx::TComboBoxEx(QWidget* parent) : QComboBox(parent) {
-    // Its description is wrapped too, in screen pixels: that factory goes first again.
-    static const bool described =
-        (QAccessible::installFactory(SelectorAccessibleFactory), InstallScreenPixelAccessibility(), true);
-    (void)described;
     // A text field of its own makes the box editable, as setEditable would,
     // without setEditable building the drop-down list's window and view
     // (several per cent of the start-up for three boxes) long before

@@ -17,13 +17,11 @@ public:
     // give it a new, unconfigured text field.
     explicit TComboBoxEx(QWidget* parent = nullptr);
 
-    // Hides QWidget's non-virtual function, so it acts only when called
-    // through a TComboBoxEx*. That is safe here: its only callers are the
-    // code uic generates from the design, which calls it on the declared
-    // TComboBoxEx* (not through QObject::setProperty), and the tests; Qt
-    // itself never calls it on a combo box.
     // On Linux a combo box is announced by its text; the name goes to its
-    // text field too, which is what has the focus while the user types.
+    // text field too, which has the focus while the user types. It hides
+    // QWidget's non-virtual function: it acts only through a TComboBoxEx*,
+    // as uic's code from the design calls it (never through setProperty,
+    // and Qt itself never calls it on a combo box).
     void setAccessibleName(const QString& name);
 
     // The quantity whose unit table the list holds, in the table's order:
@@ -63,3 +61,8 @@ private:
     bool fontForList_ = false;  // a font change the list has yet to get
     trelvana::Quantity quantity_ = trelvana::Quantity::kLength;
 };
+
+// How a screen reader meets every selector: its own accessible name, its
+// text as the value, editable and expandable. Before the first selector is
+// made; Qt asks the factory installed last first. Idempotent.
+void InstallSelectorAccessibility();

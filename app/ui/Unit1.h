@@ -53,9 +53,9 @@ private:
 // The one main window.
 extern TForm1* Form1;
 
-// Reads the six inputs of Form1 with DecimalMark (DecimalMark.h), and writes the
-// result into Edit4 or leaves it as it is (a field empty or zero). Errors
-// leave it to the caller: a field that is no number raises EConvertError, the
-// model's faults EInvalidOp, EZeroDivide or EOverflow. The math library's reports are shown in their box
-// as they happen.
+// Reads the six inputs of Form1 with DecimalMark (DecimalMark.h), and writes
+// the result into Edit4 or leaves it as it is (a field empty or zero).
+// Errors leave it to the caller: a field that is no number raises
+// EConvertError, the model's faults EInvalidOp, EZeroDivide or EOverflow. The
+// math library's reports are shown in their box as they happen.
 void Recalculate();

@@ -1,8 +1,10 @@
-// Helpers of the window tests: a watcher that answers the program's boxes, and
-// the core's result for the texts the window shows.
+// Helpers of the window tests: the application object, a fresh window, input
+// as a person gives it, a watcher that answers the program's boxes, and the
+// core's result for the texts the window shows.
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
@@ -55,6 +57,54 @@ inline bool OpenFreshWindow() {
     Form1->show();
     Form1->activateWindow();
     return QTest::qWaitForWindowActive(Form1);
+}
+
+// The focused control. A closing box hands the activation back through the
+// platform's event queue, so give it a moment to arrive.
+inline QWidget* Focused() {
+    (void)QTest::qWaitFor(
+        [] { return QApplication::activeWindow() == Form1 && QApplication::focusWidget() != nullptr; }, 2000);
+    return QApplication::focusWidget();
+}
+
+// Types into whatever has the focus, key by key, as a person does.
+inline void Type(const QString& text) {
+    for (QChar c : text) {
+        QWidget* target = Focused();
+        QVERIFY(target != nullptr);
+        QTest::keyClick(target, c.toLatin1());
+    }
+}
+
+inline void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = Focused();
+    QVERIFY(target != nullptr);
+    QTest::keyClick(target, key, mods);
+}
+
+// Clicks into a field, selects everything and types the text over it.
+inline void Retype(QLineEdit* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, field->height() / 2));
+    Press(Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        Press(Qt::Key_Delete);
+    } else {
+        Type(text);
+    }
+}
+
+// Opens the selector's list and clicks the entry, as with the mouse.
+inline void Choose(TComboBoxEx* combo, const QString& entry) {
+    QVERIFY(Focused() != nullptr);
+    const int row = combo->findText(entry, Qt::MatchExactly);
+    QVERIFY2(row >= 0, qPrintable(entry));
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTRY_VERIFY(!view->isVisible());
+    QVERIFY2(Focused() != nullptr, "the window lost the focus after the list closed");
 }
 
 // The six input texts of Form1.

@@ -1,0 +1,406 @@
+// Typing, tabbing and clicking in the fields, and the table of the hands
+// (tests/data/hands.tsv) played with real key, mouse, touch and wheel events.
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QPointingDevice>
+#include <QtTest>
+#include <QWheelEvent>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "guitest.h"
+
+namespace {
+
+// A row of tests/data/hands.tsv: the rules of the hands, shared with the page.
+struct HandsRow {
+    QString control, before, action, after, why;
+};
+
+QVector<HandsRow> HandsTable() {
+    QFile file(QStringLiteral(TRELVANA_TEST_DATA "/hands.tsv"));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", TRELVANA_TEST_DATA "/hands.tsv");
+    QVector<HandsRow> rows;
+    bool header = true;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        if (std::exchange(header, false)) continue;
+        QStringList cells = line.split(u'\t');
+        while (cells.size() < 5) cells << QString();
+        rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[4]});
+    }
+    return rows;
+}
+
+// A marked text: | the caret, [ ] the selection.
+struct Marked {
+    QString text;
+    int from = 0, to = 0;
+    bool marked = false;
+};
+
+Marked ParseMarked(const QString& s) {
+    Marked m;
+    for (QChar c : s) {
+        if (c == u'|') {
+            m.from = m.to = static_cast<int>(m.text.size());
+            m.marked = true;
+        } else if (c == u'[') {
+            m.from = static_cast<int>(m.text.size());
+            m.marked = true;
+        } else if (c == u']') {
+            m.to = static_cast<int>(m.text.size());
+        } else {
+            m.text += c;
+        }
+    }
+    return m;
+}
+
+QString Unescaped(const QString& s) {
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\\' && i + 1 < s.size()) {
+            const QChar c = s[++i];
+            out += c == u'n' ? QChar(u'\n') : c == u'r' ? QChar(u'\r') : c == u't' ? QChar(u'\t') : c;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The field's state written as the table writes it.
+QString MarkedState(const QLineEdit* edit) {
+    QString text = edit->text();
+    if (!edit->hasSelectedText()) return text.insert(edit->cursorPosition(), u'|');
+    const int start = edit->selectionStart();
+    return text.insert(start + static_cast<int>(edit->selectedText().size()), u']').insert(start, u'[');
+}
+
+// x of the character at `at`: just left of its middle, the last point whose
+// nearest caret place is still before it.
+int XOfCharacter(QLineEdit* edit, int at) {
+    int x = -1;
+    for (int i = 0; i < edit->width(); ++i)
+        if (edit->cursorPositionAt(QPoint(i, edit->height() / 2)) == at) x = i;
+    return x;
+}
+
+// What became of the box CloseNextBoxBy waited for.
+struct BoxClosing {
+    bool came = false;    // a box appeared
+    bool stayed = false;  // it was still open 5 s after `how`: closed by force, the row fails
+};
+
+// Closes the next message box the way `how` says, with real input events,
+// once the box is the active window (as a user acts on a box they see).
+// Armed before the key that opens it: the box runs its own event loop. Goes
+// with the window. A box that `how` leaves open is closed after 5 s, so the
+// row fails with a reason instead of hanging.
+std::shared_ptr<BoxClosing> CloseNextBoxBy(const QString& how) {
+    static QPointingDevice* const touch = QTest::createTouchDevice();
+    auto closing = std::make_shared<BoxClosing>();
+    auto* timer = new QTimer(Form1);
+    timer->setInterval(10);
+    auto waited = std::make_shared<int>(0);  // ticks the box has been shown but not active
+    QObject::connect(timer, &QTimer::timeout, [timer, how, closing, waited] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        if (QApplication::activeWindow() != box && ++*waited < 300) return;  // 3 s, then act all the same
+        timer->stop();
+        timer->deleteLater();
+        closing->came = true;
+        const QPointer<QMessageBox> watched = box;
+        QTimer::singleShot(5000, box, [watched, closing] {
+            if (watched == nullptr || !watched->isVisible()) return;
+            closing->stayed = true;
+            watched->reject();
+        });
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        const auto key = [](const QString& name) {
+            return name == "Enter" ? Qt::Key_Return : name == "Space" ? Qt::Key_Space : Qt::Key_Escape;
+        };
+        QString rest = how;
+        if (rest.startsWith("click behind, ")) {
+            // A click on the window behind the box, which the box blocks: sent
+            // to the window as the window system sends it.
+            const QPoint at = Form1->Edit4->mapTo(Form1, QPoint(5, Form1->Edit4->height() / 2));
+            QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, at);
+            rest = rest.mid(QStringLiteral("click behind, ").size());
+        }
+        if (rest == "click OK") {
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        } else if (rest == "tap OK") {
+            QTest::touchEvent(ok, touch).press(0, ok->rect().center(), ok);
+            QTest::touchEvent(ok, touch).release(0, ok->rect().center(), ok);
+        } else {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+            QTest::keyClick(target, key(rest));
+        }
+    });
+    timer->start();
+    return closing;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(HandsRow)
+
+class WindowTypingTest : public GuiTest {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(OpenFreshWindow()); }
+
+    void writesTheResultOnceAllThreeFieldsHoldNumbers() {
+        BoxWatcher boxes;
+        Type("10");
+        QCOMPARE(Form1->Edit1->text(), QStringLiteral("10"));
+        Press(Qt::Key_Tab);
+        Type("1");
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0"));
+        Press(Qt::Key_Tab);
+        Type("1");
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0.679445970968746"));
+        // Clearing a field leaves the result shown.
+        Press(Qt::Key_Backspace);
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0.679445970968746"));
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    void computesTheCompleteRecalculations_data() {
+        QTest::addColumn<QString>("turns");
+        QTest::addColumn<QString>("diameter");
+        QTest::addColumn<QString>("diameterUnit");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("lengthUnit");
+        QTest::addColumn<QString>("resultUnit");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("boxes");  // a lone "-" on the way is no number yet
+        // clang-format off
+        QTest::newRow("equal, uH") << "10" << "1" << "cm" << "1" << "cm" << "uH" << "0.679445970968746" << 0;
+        QTest::newRow("equal, mm") << "10" << "10" << "mm" << "1" << "cm" << "uH" << "0.679445970968746" << 0;
+        QTest::newRow("equal, nH") << "10" << "1" << "cm" << "1" << "cm" << "nH" << "679.445970968746" << 0;
+        QTest::newRow("equal, mH") << "10" << "1" << "cm" << "1" << "cm" << "mH" << "0.000679445970968746" << 0;
+        QTest::newRow("equal, H") << "10" << "1" << "cm" << "1" << "cm" << "H" << "6.79445970968746E-7" << 0;
+        QTest::newRow("equal, metres") << "1" << "1" << "m" << "1" << "m" << "H" << "6.79445970968746E-7" << 0;
+        QTest::newRow("long 1") << "100" << "1" << "cm" << "10" << "cm" << "uH" << "9.46304234245356" << 0;
+        QTest::newRow("long 2") << "20" << "2" << "cm" << "4" << "cm" << "uH" << "3.22986994839985" << 0;
+        QTest::newRow("long 3") << "25" << "0.5" << "cm" << "3" << "cm" << "uH" << "0.479459004620822" << 0;
+        QTest::newRow("short 1") << "5" << "5" << "cm" << "1" << "cm" << "uH" << "1.97284357550303" << 0;
+        QTest::newRow("short 2") << "10" << "1" << "cm" << "0.5" << "cm" << "uH" << "1.03731624509869" << 0;
+        QTest::newRow("negative turns") << "-10" << "1" << "cm" << "1" << "cm" << "uH" << "0.679445970968746" << 1;
+        // clang-format on
+    }
+
+    void computesTheCompleteRecalculations() {
+        QFETCH(QString, turns);
+        QFETCH(QString, diameter);
+        QFETCH(QString, diameterUnit);
+        QFETCH(QString, length);
+        QFETCH(QString, lengthUnit);
+        QFETCH(QString, resultUnit);
+        QFETCH(QString, result);
+        QFETCH(int, boxes);
+        BoxWatcher watcher;
+        Choose(Form1->ComboBoxEx1, diameterUnit);
+        Choose(Form1->ComboBoxEx2, lengthUnit);
+        Choose(Form1->ComboBoxEx3, resultUnit);
+        Retype(Form1->Edit1, turns);
+        Retype(Form1->Edit2, diameter);
+        Retype(Form1->Edit3, length);
+        QCOMPARE(Form1->Edit4->text(), result);
+        QCOMPARE(watcher.boxes.size(), boxes);
+    }
+
+    void tabVisitsTheControlsInTheirOrderSelectingEditTexts() {
+        Form1->Edit1->setText("10");
+        Form1->Edit2->setText("12");
+        Form1->Edit3->setText("3");
+        QLineEdit* e1 = Form1->Edit1;
+        QWidget* const forward[] = {
+            Form1->Edit2, Form1->Edit3, Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3, Form1->Edit4, e1};
+        QCOMPARE(Focused(), e1);
+        for (QWidget* expected : forward) {
+            Press(Qt::Key_Tab);
+            QCOMPARE(Focused(), expected);
+            if (auto* edit = qobject_cast<QLineEdit*>(expected)) QCOMPARE(edit->selectedText(), edit->text());
+        }
+        QWidget* const backward[] = {
+            Form1->Edit4, Form1->ComboBoxEx3, Form1->ComboBoxEx2, Form1->ComboBoxEx1, Form1->Edit3, Form1->Edit2, e1};
+        for (QWidget* expected : backward) {
+            Press(Qt::Key_Backtab);
+            QCOMPARE(Focused(), expected);
+        }
+        // Ctrl+Tab does not move the focus.
+        Press(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(Focused(), e1);
+    }
+
+    void aClickPlacesTheCaretWithoutSelecting() {
+        Form1->Edit2->setText("12");
+        const int x = QFontMetrics(Form1->Edit2->font()).horizontalAdvance("1") + 3;
+        QTest::mouseClick(Form1->Edit2, Qt::LeftButton, {}, QPoint(x, Form1->Edit2->height() / 2));
+        QCOMPARE(Focused(), Form1->Edit2);
+        QVERIFY(!Form1->Edit2->hasSelectedText());
+        QCOMPARE(Form1->Edit2->cursorPosition(), 1);
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Backtab);
+        QCOMPARE(Form1->Edit2->selectedText(), QStringLiteral("12"));
+    }
+
+    // The table of the hands (tests/data/hands.tsv), each row with real key,
+    // mouse, touch and wheel events; the page plays the same rows.
+    void theHandsTable_data() {
+        QTest::addColumn<HandsRow>("row");
+        int line = 0;
+        for (const HandsRow& row : HandsTable())
+            QTest::addRow("%d %s \"%s\" %s", ++line, qPrintable(row.control), qPrintable(row.before),
+                          qPrintable(row.action))
+                << row;
+    }
+
+    void theHandsTable() {
+        QFETCH(HandsRow, row);
+        const QString why = row.why;
+        QLineEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
+        TComboBoxEx* const combos[] = {Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3};
+        TComboBoxEx* combo = nullptr;
+        QLineEdit* edit = nullptr;
+        if (row.control.startsWith("ComboBoxEx")) {
+            combo = combos[row.control.back().digitValue() - 1];
+            edit = combo->lineEdit();
+        } else {
+            edit = edits[row.control.back().digitValue() - 1];
+        }
+        const Marked before = ParseMarked(row.before);
+        const bool boxRow = row.action.startsWith("type ");
+        std::optional<BoxWatcher> boxes;
+        if (!boxRow) {
+            // Here every recalculation shows a box: a field that is no number
+            // counts them (one per paste or step that changes the text).
+            boxes.emplace();
+            (edit == Form1->Edit1 ? Form1->Edit2 : Form1->Edit1)->setText("x");
+        }
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(3, edit->height() / 2));
+        if (edit->text() != before.text) {
+            if (combo != nullptr) {  // typed, as a user does
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type(before.text);
+            } else {
+                edit->setText(before.text);
+            }
+        }
+        QVERIFY(Focused() != nullptr);
+        if (before.marked) {
+            if (before.from == before.to) edit->setCursorPosition(before.from);
+            else edit->setSelection(before.from, before.to - before.from);
+        }
+        const Marked after = ParseMarked(row.after);
+        const auto check = [&](const QString& seen, const QString& expected) {
+            QVERIFY2(seen == expected,
+                     qPrintable(QStringLiteral("%1: expected \"%2\", seen \"%3\"").arg(why, expected, seen)));
+        };
+        const QString& action = row.action;
+        if (boxes) boxes->Clear();
+        const QString textBefore = edit->text();
+        if (action.startsWith("paste ")) {
+            QApplication::clipboard()->setText(Unescaped(action.mid(6)));
+            Press(Qt::Key_V, Qt::ControlModifier);
+            check(after.marked ? MarkedState(edit) : edit->text(), row.after);
+            QCOMPARE(boxes->boxes.size(), edit->text() == textBefore ? 0 : 1);
+        } else if (action.startsWith("dblclick ")) {
+            const int x = XOfCharacter(edit, action.mid(9).toInt());
+            QVERIFY(x >= 0);
+            QTest::mouseDClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+            check(MarkedState(edit), row.after);
+            QApplication::clipboard()->clear();
+            QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+            check(QApplication::clipboard()->text(), edit->selectedText());
+        } else if (action == "list") {
+            QVERIFY(combo != nullptr);
+            Press(Qt::Key_Down, Qt::AltModifier);
+            QAbstractItemView* view = combo->view();
+            QTRY_VERIFY(view->isVisible());
+            const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+            const QString shown = selected.isEmpty() ? QStringLiteral("(none)") : selected[0].data().toString();
+            combo->hidePopup();
+            QTRY_VERIFY(!view->isVisible());
+            check(shown, row.after);
+            QCOMPARE(combo->currentText(), before.text);
+            QVERIFY(boxes->boxes.isEmpty());
+        } else if (action == "Down" || action == "Up" || action.startsWith("wheel ")) {
+            QVERIFY(combo != nullptr);
+            if (action.startsWith("wheel")) {
+                const QPoint at = combo->rect().center();
+                const QPoint notch(0, action == "wheel up" ? 120 : -120);
+                QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), notch, Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(combo, &wheel);
+            } else {
+                Press(action == "Up" ? Qt::Key_Up : Qt::Key_Down);
+            }
+            check(combo->currentText(), row.after);
+            QCOMPARE(boxes->boxes.size(), combo->currentText() == textBefore ? 0 : 1);  // one recalculation per step
+        } else if (boxRow) {
+            // "type C, close H"
+            const qsizetype comma = action.indexOf(u',');
+            const QString typed = action.mid(5, comma - 5);
+            const QString how = action.mid(comma + 2).mid(QStringLiteral("close ").size());
+            const std::shared_ptr<BoxClosing> closing = CloseNextBoxBy(how);
+            Type(typed);
+            QVERIFY2(closing->came, qPrintable(why + ": no box"));
+            QVERIFY2(!closing->stayed, qPrintable(why + ": the box stayed open after " + how));
+            QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(why + ": the box is still open"));
+            QCOMPARE(Focused(), edit);
+            check(MarkedState(edit), row.after);
+            // Keys reach the field: Backspace takes back what was typed.
+            BoxWatcher more;
+            Press(Qt::Key_Backspace);
+            check(edit->text(), before.text);
+        } else {
+            QFAIL(qPrintable("no such action: " + action));
+        }
+    }
+
+    void typingIntoTheResultFieldRecalculatesNothing() {
+        BoxWatcher boxes;
+        Retype(Form1->Edit1, "x");
+        boxes.Clear();
+        QTest::mouseClick(Form1->Edit4, Qt::LeftButton, {}, QPoint(40, 10));
+        Press(Qt::Key_End);
+        Type("12");
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("012"));
+        QVERIFY(boxes.boxes.isEmpty());
+        // The next result replaces it.
+        Retype(Form1->Edit1, "10");
+        Form1->Edit2->setText("1");
+        Form1->Edit3->setText("1");
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0.679445970968746"));
+    }
+
+    void readsTheDecimalMarkAgainWhenTheLocaleChanges() {
+        BoxWatcher boxes;
+        qputenv("LC_ALL", "hr_HR.UTF-8");
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
+        qputenv("LC_ALL", "C");
+        QCOMPARE(DecimalMark, ',');
+        Form1->Edit1->setText("25");
+        Form1->Edit2->setText("0,5");
+        Form1->Edit3->setText("3");
+        QCOMPARE(Form1->Edit4->text(), QStringLiteral("0,479459004620822"));
+        Form1->Edit2->setText("0.5");
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("'0.5' is not a valid floating point value."));
+        QCoreApplication::sendEvent(qApp, &change);
+        QCOMPARE(DecimalMark, '.');
+    }
+};
+
+QTEST_MAIN(WindowTypingTest)
+#include "typing_test.moc"
