@@ -138,13 +138,15 @@ start_a11y_bus() {
 }
 
 activate() {
-  # The window manager may still be handing the activation back from a box.
-  for _ in $(seq 100); do
+  # The window manager may still be handing the activation back from a box;
+  # a loaded machine may take seconds for that.
+  local end=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$end" ]; do
     xdotool windowactivate "$1" 2>/dev/null || true
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
     sleep 0.05
   done
-  echo "FAIL: the window manager did not activate window $1" >&2
+  echo "FAIL: the window manager did not activate window $1 within 30 s" >&2
   return 1
 }
 
