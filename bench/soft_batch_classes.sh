@@ -2,7 +2,7 @@
 # trelvana-batch of the software 80-bit type against the x87 build, end to
 # end, per kind of coil: both read the same generated file, alternately, on
 # one core; the best CPU time (user + system) of each over the rounds.
-# Targets: soft / x87 <= 2.0 in every class, and the soft build at least
+# Targets: soft / x87 <= 1.8 in every class, and the soft build at least
 # 1.2 million realistic cases per CPU second.
 #   bench/soft_batch_classes.sh [x87 trelvana-batch] [soft trelvana-batch] [cases] [rounds]
 set -euo pipefail
@@ -70,7 +70,7 @@ for c in "${classes[@]}"; do
   line=$(awk -v c="$c" -v x="$bx" -v s="$bs" -v n="$cases" 'BEGIN {
     printf "%-10s %10.3f %10.3f %6.2fx %18.2f", c, x, s, s / x, n / s / 1e6 }')
   echo "$line"
-  awk -v x="$bx" -v s="$bs" 'BEGIN { exit !(s / x <= 2.0) }' || { echo "  $c: above the 2.0x target"; status=1; }
+  awk -v x="$bx" -v s="$bs" 'BEGIN { exit !(s / x <= 1.8) }' || { echo "  $c: above the 1.8x target"; status=1; }
   if [ "$c" = realistic ]; then
     awk -v s="$bs" -v n="$cases" 'BEGIN { exit !(n / s / 1e6 >= 1.2) }' ||
       { echo "  realistic: below 1.2 million cases per CPU second"; status=1; }

@@ -75,8 +75,8 @@ inline F Negated(F a) {
 //   e^s - 1 = s + s^2 P, P = 1/2! + s (1/3! + s (1/4! + ...)): with s = -w
 //     the terms alternate.
 // The terms from the 10th on reach P multiplied by w^8 or less (below 2^-56):
-// 64 bits are enough for them, one product a step; the last eight steps run
-// with 126 bits.
+// 64 bits are enough for them, one product a step; the first eight terms
+// take 126 bits.
 struct Tail {
     std::array<std::uint64_t, 24> coarse{};  // 1 / d_k at 2^64, for the first steps
     std::array<u128, 24> fine{};             // 1 / d_k at 2^126
@@ -104,22 +104,29 @@ inline u128 MulFixed(u128 a, u128 b) {
     return (ext80::MulWide(a1, b1) << 2) + (middle >> 62);
 }
 
-// P = c_2 +- w (c_3 +- w (... c_last)) at 2^126; `subtract` chooses the sign
-// of every step. w < 2^-6, given at 2^126.
+// P = c_2 +- w c_3 + w^2 c_4 +- ... c_last at 2^126; `subtract` chooses the
+// sign of the odd powers of w. w < 2^-6, given at 2^126. The terms from the
+// 10th on as one chain in 64 bits; the first eight as two chains in w^2, the
+// even and the odd terms, side by side: half the dependent products of one
+// chain through all of them.
 inline u128 Horner(const Tail& tail, int last, u128 w, bool subtract) {
     const std::uint64_t w64 = static_cast<std::uint64_t>(w >> 62);
     std::uint64_t coarse = tail.coarse[last];
-    int k = last - 1;
-    for (; k >= kLastCoarse; --k) {
+    for (int k = last - 1; k >= kLastCoarse; --k) {
         const std::uint64_t product = ext80::High(ext80::MulWide(coarse, w64));
         coarse = subtract ? tail.coarse[k] - product : tail.coarse[k] + product;
     }
-    u128 p = static_cast<u128>(coarse) << 62;
-    for (; k >= 2; --k) {
-        const u128 product = MulFixed(p, w);
-        p = subtract ? tail.fine[k] - product : tail.fine[k] + product;
+    static_assert(kLastCoarse == 10, "the two chains below hold the terms 2 to 9");
+    const u128 v = MulFixed(w, w);
+    u128 even = tail.fine[8], odd = tail.fine[9];
+    for (int k = 6; k >= 2; k -= 2) {
+        even = tail.fine[k] + MulFixed(even, v);
+        odd = tail.fine[k + 1] + MulFixed(odd, v);
     }
-    return p;
+    const u128 v2 = MulFixed(v, v);
+    even += MulFixed(static_cast<u128>(coarse) << 62, MulFixed(v2, v2));  // w^8 times the terms from the 10th
+    const u128 wOdd = MulFixed(odd, w);
+    return subtract ? even - wOdd : even + wOdd;
 }
 
 // A working value from a fixed-point one at 2^126.

@@ -222,6 +222,38 @@ TRELVANA_EXT80_HOT constexpr Ext80 AddFinite(bool signA, std::int32_t ea, std::u
     return RoundPack(signR, ea - shift + 2, High(n), Low(n));
 }
 
+// The sum of two normal values: the common cases on 64-bit words, the rest
+// by AddFinite.
+TRELVANA_EXT80_HOT constexpr Ext80 AddNormal(bool signA, std::int32_t ea, std::uint64_t sa, bool signB, std::int32_t eb,
+                                             std::uint64_t sb) noexcept {
+    bool signR = signA;
+    if (eb > ea || (eb == ea && sb > sa)) {
+        std::swap(ea, eb);
+        std::swap(sa, sb);
+        signR = signB;
+    }
+    const std::int32_t d = ea - eb;
+    if (d < 64) [[likely]] {
+        // The smaller operand aligned on two words is exact: a sum carries at
+        // most one place, a difference with d >= 2 lacks at most one, so the
+        // common cases need no count of leading zeros and no 128-bit shift.
+        const std::uint64_t bs = sb >> d, rest = sb << (63 - d) << 1;
+        if (signA == signB) {
+            const std::uint64_t sum = sa + bs;
+            if (sum < sa)  // carried: one place down, the bit shifted out kept as sticky
+                return RoundPack(signR, ea + 1, (sum >> 1) | Ext80::kIntegerBit,
+                                 (sum << 63) | (rest >> 1) | (rest & 1));
+            return RoundPack(signR, ea, sum, rest);
+        }
+        if (d >= 2) {
+            const std::uint64_t lo = 0 - rest, hi = sa - bs - static_cast<std::uint64_t>(rest != 0);
+            const unsigned up = static_cast<unsigned>(hi >> 63) ^ 1;
+            return RoundPack(signR, ea - static_cast<std::int32_t>(up), (hi << up) | (lo >> 63 & up), lo << up);
+        }
+    }
+    return AddFinite(signR, ea, sa, signR != (signA != signB), eb, sb);
+}
+
 TRELVANA_EXT80_COLD constexpr Ext80 AddSpecial(Ext80 a, Ext80 b, bool signB) noexcept {
     const bool signA = a.Negative();
     if (!IsFinite(a) || !IsFinite(b)) {
@@ -242,7 +274,7 @@ TRELVANA_EXT80_COLD constexpr Ext80 AddSpecial(Ext80 a, Ext80 b, bool signB) noe
 
 TRELVANA_EXT80_HOT constexpr Ext80 AddSigned(Ext80 a, Ext80 b, bool signB) noexcept {
     if (BothNormal(a, b)) [[likely]]
-        return AddFinite(a.Negative(), a.BiasedExponent(), a.Significand(), signB, b.BiasedExponent(), b.Significand());
+        return AddNormal(a.Negative(), a.BiasedExponent(), a.Significand(), signB, b.BiasedExponent(), b.Significand());
     return AddSpecial(a, b, signB);
 }
 
@@ -251,11 +283,13 @@ TRELVANA_EXT80_HOT constexpr Ext80 Sub(Ext80 a, Ext80 b) noexcept { return AddSi
 
 // The product of two finite non-zero values.
 TRELVANA_EXT80_HOT constexpr Ext80 MulFinite(bool negative, Unpacked x, Unpacked y) noexcept {
-    u128 p = MulWide(x.sig, y.sig);
-    const unsigned below = static_cast<unsigned>(High(p) >> 63) ^ 1;  // product in [1, 2): one place up
-    p <<= below;
-    return RoundPack(negative, x.exponent + y.exponent - Ext80::kBias + 1 - static_cast<std::int32_t>(below), High(p),
-                     Low(p));
+    const u128 p = MulWide(x.sig, y.sig);
+    // A product in [1, 2) moves one place up: on the two words, as a 128-bit
+    // shift by a variable count costs several dependent steps.
+    const unsigned below = static_cast<unsigned>(High(p) >> 63) ^ 1;
+    const std::uint64_t sig = (High(p) << below) | (Low(p) >> 63 & below);
+    return RoundPack(negative, x.exponent + y.exponent - Ext80::kBias + 1 - static_cast<std::int32_t>(below), sig,
+                     Low(p) << below);
 }
 
 TRELVANA_EXT80_COLD constexpr Ext80 MulSpecial(Ext80 a, Ext80 b) noexcept {

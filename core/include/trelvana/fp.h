@@ -117,13 +117,15 @@ public:
     constexpr Ext(T v) noexcept : v_(Real(v)) {}  // NOLINT: implicit on purpose
     constexpr Real Value() const noexcept { return v_; }
 
-    friend Ext operator+(Ext a, Ext b) { return Checked(Op::kAdd, a.v_, b.v_, a.v_ + b.v_); }
-    friend Ext operator-(Ext a, Ext b) { return Checked(Op::kSub, a.v_, b.v_, a.v_ - b.v_); }
-    friend Ext operator*(Ext a, Ext b) { return Checked(Op::kMul, a.v_, b.v_, a.v_ * b.v_); }
-    friend Ext operator/(Ext a, Ext b) { return Checked(Op::kDiv, a.v_, b.v_, a.v_ / b.v_); }
+    // Inline even where the software type's steps make them large: a call
+    // per step costs the formulas more than the code size.
+    [[gnu::always_inline]] friend Ext operator+(Ext a, Ext b) { return Checked(Op::kAdd, a.v_, b.v_, a.v_ + b.v_); }
+    [[gnu::always_inline]] friend Ext operator-(Ext a, Ext b) { return Checked(Op::kSub, a.v_, b.v_, a.v_ - b.v_); }
+    [[gnu::always_inline]] friend Ext operator*(Ext a, Ext b) { return Checked(Op::kMul, a.v_, b.v_, a.v_ * b.v_); }
+    [[gnu::always_inline]] friend Ext operator/(Ext a, Ext b) { return Checked(Op::kDiv, a.v_, b.v_, a.v_ / b.v_); }
 
 private:
-    static Ext Checked(Op op, Real a, Real b, Real r) {
+    [[gnu::always_inline]] static Ext Checked(Op op, Real a, Real b, Real r) {
         const Fault fault = FaultOf(op, a, b, r);
         if (fault != Fault::kNone) [[unlikely]]
             Raise(fault);
