@@ -11,6 +11,7 @@ import os
 import subprocess
 import sys
 import time
+import xml.etree.ElementTree as ET
 
 import pyatspi
 
@@ -78,10 +79,15 @@ if len(windows) != 1:
     sys.exit(1)
 window = windows[0]
 got = extents(window)
-if near(got, client):
+# The window exactly: a screen reader's review cursor and magnifier follow its
+# edges, and its size is the design's scaled and rounded (1.25x: 354x511).
+root = ET.parse(ui_file).getroot().find("widget/property[@name='geometry']/rect")
+size = tuple(math.floor(int(root.findtext(k)) * factor + 0.5) for k in ("width", "height"))
+if got == client and client[2:] == size:
     print(f"ok: the window ({window.getRoleName()}): {show(got)}")
 else:
-    fail("the window's extents (the X server's client area)", show(client), show(got))
+    fail(f"the window's extents (the X server's client area, the design's size scaled by {factor})",
+         f"{show(client)} and {size[0]}x{size[1]}", show(got))
 
 designs = subprocess.run([sys.executable, os.path.join(here, "design.py"), ui_file] + [c[2] for c in CONTROLS],
                          check=True, capture_output=True, text=True).stdout.split("\n")
