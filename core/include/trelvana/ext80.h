@@ -202,56 +202,65 @@ TRELVANA_EXT80_HOT constexpr bool BothNormal(Ext80 a, Ext80 b) noexcept {
            static_cast<unsigned>(b.BiasedExponent() - 1) < 0x7FFEu;
 }
 
-// The sum of two finite non-zero values, as effective exponents (a denormal
-// has exponent 1's scale) and significands.
-TRELVANA_EXT80_HOT constexpr Ext80 AddFinite(bool signA, std::int32_t ea, std::uint64_t sa, bool signB, std::int32_t eb,
-                                             std::uint64_t sb) noexcept {
-    bool signR = signA;
+// Two finite non-zero summands, the larger magnitude first: the sum has its
+// sign (but for exact cancellation), and the smaller is aligned to it.
+// Exponents are effective: a denormal has exponent 1's scale.
+struct Summands {
+    bool sign;        // the larger's
+    bool subtract;    // the signs differ: the magnitudes subtract
+    std::int32_t ea;  // the larger: ea > eb, or ea == eb and sa >= sb
+    std::uint64_t sa;
+    std::int32_t eb;
+    std::uint64_t sb;
+};
+// The one ordering rule of a sum, for every path. Equal magnitudes keep a
+// first. Example: (+, 2^0) and (-, 2^1) give {-, subtract, 2^1, 2^0}.
+TRELVANA_EXT80_HOT constexpr Summands OrderByMagnitude(bool signA, std::int32_t ea, std::uint64_t sa, bool signB,
+                                                       std::int32_t eb, std::uint64_t sb) noexcept {
+    bool sign = signA;
     if (eb > ea || (eb == ea && sb > sa)) {
         std::swap(ea, eb);
         std::swap(sa, sb);
-        signR = signB;
+        sign = signB;
     }
+    return {sign, signA != signB, ea, sa, eb, sb};
+}
+
+// The sum of ordered summands, any finite non-zero ones, in 128 bits.
+TRELVANA_EXT80_HOT constexpr Ext80 AddFinite(Summands s) noexcept {
     // Two bits of headroom above, 62 below the significand for the round and sticky bits.
-    const u128 x = static_cast<u128>(sa) << 62;
-    const u128 y = ShiftRightJam(static_cast<u128>(sb) << 62, ea - eb);
-    const u128 r = signA == signB ? x + y : x - y;
+    const u128 x = static_cast<u128>(s.sa) << 62;
+    const u128 y = ShiftRightJam(static_cast<u128>(s.sb) << 62, s.ea - s.eb);
+    const u128 r = s.subtract ? x - y : x + y;
     if (r == 0) return Ext80();  // exact cancellation gives +0 when rounding to nearest
     const int shift = CountLeadingZeros(r);
     const u128 n = ShiftLeft(r, shift);
-    return RoundPack(signR, ea - shift + 2, High(n), Low(n));
+    return RoundPack(s.sign, s.ea - shift + 2, High(n), Low(n));
 }
 
-// The sum of two normal values: the common cases on 64-bit words, the rest
-// by AddFinite.
-TRELVANA_EXT80_HOT constexpr Ext80 AddNormal(bool signA, std::int32_t ea, std::uint64_t sa, bool signB, std::int32_t eb,
-                                             std::uint64_t sb) noexcept {
-    bool signR = signA;
-    if (eb > ea || (eb == ea && sb > sa)) {
-        std::swap(ea, eb);
-        std::swap(sa, sb);
-        signR = signB;
-    }
-    const std::int32_t d = ea - eb;
+// The sum of ordered summands that are both normal: the common cases on
+// 64-bit words, the rest by AddFinite.
+TRELVANA_EXT80_HOT constexpr Ext80 AddNormal(Summands s) noexcept {
+    const std::int32_t d = s.ea - s.eb;
     if (d < 64) [[likely]] {
         // The smaller operand aligned on two words is exact: a sum carries at
         // most one place, a difference with d >= 2 lacks at most one, so the
         // common cases need no count of leading zeros and no 128-bit shift.
-        const std::uint64_t bs = sb >> d, rest = sb << (63 - d) << 1;
-        if (signA == signB) {
-            const std::uint64_t sum = sa + bs;
-            if (sum < sa)  // carried: one place down, the bit shifted out kept as sticky
-                return RoundPack(signR, ea + 1, (sum >> 1) | Ext80::kIntegerBit,
+        const std::uint64_t bs = s.sb >> d, rest = s.sb << (63 - d) << 1;
+        if (!s.subtract) {
+            const std::uint64_t sum = s.sa + bs;
+            if (sum < s.sa)  // carried: one place down, the bit shifted out kept as sticky
+                return RoundPack(s.sign, s.ea + 1, (sum >> 1) | Ext80::kIntegerBit,
                                  (sum << 63) | (rest >> 1) | (rest & 1));
-            return RoundPack(signR, ea, sum, rest);
+            return RoundPack(s.sign, s.ea, sum, rest);
         }
         if (d >= 2) {
-            const std::uint64_t lo = 0 - rest, hi = sa - bs - static_cast<std::uint64_t>(rest != 0);
+            const std::uint64_t lo = 0 - rest, hi = s.sa - bs - static_cast<std::uint64_t>(rest != 0);
             const unsigned up = static_cast<unsigned>(hi >> 63) ^ 1;
-            return RoundPack(signR, ea - static_cast<std::int32_t>(up), (hi << up) | (lo >> 63 & up), lo << up);
+            return RoundPack(s.sign, s.ea - static_cast<std::int32_t>(up), (hi << up) | (lo >> 63 & up), lo << up);
         }
     }
-    return AddFinite(signR, ea, sa, signR != (signA != signB), eb, sb);
+    return AddFinite(s);
 }
 
 TRELVANA_EXT80_COLD constexpr Ext80 AddSpecial(Ext80 a, Ext80 b, bool signB) noexcept {
@@ -268,13 +277,14 @@ TRELVANA_EXT80_COLD constexpr Ext80 AddSpecial(Ext80 a, Ext80 b, bool signB) noe
                                    b.Significand());
         return a;
     }
-    return AddFinite(signA, a.BiasedExponent() ? a.BiasedExponent() : 1, a.Significand(), signB,
-                     b.BiasedExponent() ? b.BiasedExponent() : 1, b.Significand());
+    return AddFinite(OrderByMagnitude(signA, a.BiasedExponent() ? a.BiasedExponent() : 1, a.Significand(), signB,
+                                      b.BiasedExponent() ? b.BiasedExponent() : 1, b.Significand()));
 }
 
 TRELVANA_EXT80_HOT constexpr Ext80 AddSigned(Ext80 a, Ext80 b, bool signB) noexcept {
     if (BothNormal(a, b)) [[likely]]
-        return AddNormal(a.Negative(), a.BiasedExponent(), a.Significand(), signB, b.BiasedExponent(), b.Significand());
+        return AddNormal(OrderByMagnitude(a.Negative(), a.BiasedExponent(), a.Significand(), signB, b.BiasedExponent(),
+                                          b.Significand()));
     return AddSpecial(a, b, signB);
 }
 
