@@ -10,8 +10,8 @@ page. Opened from disk the page fetches nothing; served over http(s) it
 asks for the web app manifest and service worker written beside it.
 
   gen_page.py --ui Unit1.ui --engine trelvana_engine.js --module trelvana_wasm.wasm
-              --controller page.js
-              --icon trelvana.png --app-icon trelvana.svg --title Trelvana --out-dir site
+              --controller page.js --icon trelvana.png --app-icon trelvana.svg
+              --title Trelvana --source-root . --out-dir site
 """
 import argparse
 import base64
@@ -255,8 +255,24 @@ def parse_args():
     ap.add_argument('--icon', required=True)
     ap.add_argument('--app-icon', required=True, help='the icon as SVG, for the web app manifest')
     ap.add_argument('--title', required=True)
+    ap.add_argument('--source-root', required=True, help="the page's first comment names sources relative to it")
     ap.add_argument('--out-dir', required=True)
     return ap.parse_args()
+
+
+def provenance(args):
+    """The page's first comment: what it is made from, and how."""
+    def src(path):
+        return os.path.relpath(path, args.source_root)
+    return '\n'.join([
+        'Generated; do not edit. Made by web/gen_page.py when the web preset builds',
+        '(cmake --workflow --preset web; target web_page), from',
+        f'  {src(args.ui)}: the design (controls, places, sizes, texts, faces, colours, tab order)',
+        f'  {src(args.controller)}: the page\'s behaviour',
+        f'  {os.path.basename(args.engine)}: Emscripten\'s loader of the core, then web/trelvana.js (the binding)',
+        f'  {os.path.basename(args.module)}: core/ and web/api.cpp compiled to WebAssembly (the block core-module)',
+        f'  {src(args.icon)}: the icon',
+        'and subsets of the design\'s faces (below).'])
 
 
 def all_controls(c):
@@ -457,6 +473,7 @@ def assemble_page(args, top, window_title, body, form_css, form_font, smallest, 
     module = read_base64(args.module)
     w = top.geometry[2]
     return f'''<!DOCTYPE html>
+<!-- {provenance(args)} -->
 <!-- {notice} -->
 <html lang="{LANG}" data-title="{html.escape(args.title)}">
 <head>
