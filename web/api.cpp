@@ -3,14 +3,7 @@
 //
 // The six field texts arrive UTF-8 encoded, one after the other, in the input
 // buffer (trelvana_input); their lengths are the arguments. The outcome is
-// written to the output buffer as records, each a tag byte followed by
-// length-prefixed byte strings (lengths as 4 bytes, little-endian):
-//   'M' text                 a math-library report, in the order raised
-//   'R' text                 the result text (the last record)
-//   'U'                      the result field keeps its text (the last record)
-//   'E' class text           an error: its class and the error box's text,
-//                            with the full stop the box adds (the last record)
-// The page shows the 'M' records' boxes first, then the last record.
+// written to the output buffer as records (record.h).
 //
 // The rules of the hands (trelvana/hands.h) take field texts as UTF-16 code
 // units, as JavaScript holds them, in a buffer of their own (trelvana_input16);
@@ -25,6 +18,8 @@
 #include "trelvana/numtext.h"
 #include "trelvana/recalc.h"
 
+#include "record.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #define TRELVANA_EXPORT extern "C" EMSCRIPTEN_KEEPALIVE
@@ -34,22 +29,28 @@
 
 namespace {
 
+using trelvana::web::Record;
+
 std::string input;
 std::string output;
 std::u16string input16;
 
-void PutLength(std::size_t n) {
-    for (int i = 0; i < 4; ++i) output.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+void PutTag(Record tag) { output.push_back(static_cast<char>(tag)); }
+
+void PutText(std::string_view text) {
+    for (int i = 0; i < trelvana::web::kLengthBytes; ++i) {
+        output.push_back(static_cast<char>((text.size() >> (8 * i)) & 0xFF));
+    }
+    output.append(text);
 }
 
-void Put(char tag, std::string_view a) {
-    output.push_back(tag);
-    PutLength(a.size());
-    output.append(a);
+void Put(Record tag, std::string_view text) {
+    PutTag(tag);
+    PutText(text);
 }
 
 // Reports go to the output as they are raised, before the outcome.
-const trelvana::mathlib::ReportSink reportSink = [](const std::string& text) { Put('M', text); };
+const trelvana::mathlib::ReportSink reportSink = [](const std::string& text) { Put(Record::kReport, text); };
 
 }  // namespace
 
@@ -70,8 +71,8 @@ TRELVANA_EXPORT std::uint32_t trelvana_recalculate(std::uint32_t turns, std::uin
     std::size_t at = 0;
     for (int i = 0; i < 6; ++i) {
         if (sizes[i] > input.size() - at) {  // a caller's fault: nothing is read outside the buffer
-            Put('E', "Exception");
-            PutLength(0);
+            Put(Record::kError, "Exception");
+            PutText("");
             return static_cast<std::uint32_t>(output.size());
         }
         fields[i] = std::string_view(input).substr(at, sizes[i]);
@@ -81,15 +82,13 @@ TRELVANA_EXPORT std::uint32_t trelvana_recalculate(std::uint32_t turns, std::uin
         const auto result = trelvana::RecalculateTexts(
             {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]}, mark, reportSink);
         if (result) {
-            Put('R', result->View());
+            Put(Record::kResult, result->View());
         } else {
-            output.push_back('U');
+            PutTag(Record::kUnchanged);
         }
     } catch (const trelvana::Exception& e) {
-        Put('E', e.ClassName());
-        const std::string text = trelvana::BoxText(e.Message());
-        PutLength(text.size());
-        output.append(text);
+        Put(Record::kError, e.ClassName());
+        PutText(trelvana::BoxText(e.Message()));
     }
     return static_cast<std::uint32_t>(output.size());
 }
@@ -170,13 +169,13 @@ TRELVANA_EXPORT std::uint32_t trelvana_write_link(std::uint32_t turns, std::uint
 }
 
 // trelvana::hands::ReadLink of the fragment in the input buffer: six records
-// in the output buffer, each 'T' text (named) or 'N' (not named).
+// in the output buffer, each kNamed or kNotNamed.
 TRELVANA_EXPORT std::uint32_t trelvana_read_link(std::uint32_t size, char mark) {
     const auto texts = trelvana::hands::ReadLink(std::string_view(input).substr(0, size), mark);
     output.clear();
     for (const auto& text : texts) {
-        if (text) Put('T', *text);
-        else output.push_back('N');
+        if (text) Put(Record::kNamed, *text);
+        else PutTag(Record::kNotNamed);
     }
     return static_cast<std::uint32_t>(output.size());
 }

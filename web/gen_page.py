@@ -10,8 +10,8 @@ page. Opened from disk the page fetches nothing; served over http(s) it
 asks for the web app manifest and service worker written beside it.
 
   gen_page.py --ui Unit1.ui --engine trelvana_engine.js --module trelvana_wasm.wasm
-              --controller page.js
-              --icon trelvana.png --app-icon trelvana.svg --title Trelvana --out-dir site
+              --controller page.js --icon trelvana.png --app-icon trelvana.svg
+              --title Trelvana --source-root . --out-dir site
 """
 import argparse
 import base64
@@ -246,7 +246,7 @@ self.addEventListener('fetch', (e) => {{
             f.write(data)
 
 
-def main():
+def parse_args():
     ap = argparse.ArgumentParser()
     ap.add_argument('--ui', required=True)
     ap.add_argument('--engine', required=True)
@@ -255,31 +255,52 @@ def main():
     ap.add_argument('--icon', required=True)
     ap.add_argument('--app-icon', required=True, help='the icon as SVG, for the web app manifest')
     ap.add_argument('--title', required=True)
+    ap.add_argument('--source-root', required=True, help="the page's first comment names sources relative to it")
     ap.add_argument('--out-dir', required=True)
-    args = ap.parse_args()
+    return ap.parse_args()
 
-    top, tabstops = read_design(args.ui)
-    rules = parse_qss(prop(top.widget, 'styleSheet') or '')
-    faces = {}  # (family, weight) -> characters drawn in it
-    css = []
-    controls = {}
 
-    def all_controls(c):
-        yield c
-        for ch in c.children:
-            yield from all_controls(ch)
+def provenance(args):
+    """The page's first comment: what it is made from, and how."""
+    def src(path):
+        return os.path.relpath(path, args.source_root)
+    return '\n'.join([
+        'Generated; do not edit. Made by web/gen_page.py when the web preset builds',
+        '(cmake --workflow --preset web; target web_page), from',
+        f'  {src(args.ui)}: the design (controls, places, sizes, texts, faces, colours, tab order)',
+        f'  {src(args.controller)}: the page\'s behaviour',
+        f'  {os.path.basename(args.engine)}: Emscripten\'s loader of the core, then web/trelvana.js (the binding)',
+        f'  {os.path.basename(args.module)}: core/ and web/api.cpp compiled to WebAssembly (the block core-module)',
+        f'  {src(args.icon)}: the icon',
+        'and subsets of the design\'s faces (below).'])
 
-    for c in all_controls(top):
-        controls[c.name] = c
-    missing = [t for t in tabstops if t not in controls]
+
+def all_controls(c):
+    yield c
+    for ch in c.children:
+        yield from all_controls(ch)
+
+
+def check_tab_stops(top, tabstops):
+    names = {c.name for c in all_controls(top)}
+    missing = [t for t in tabstops if t not in names]
     if missing:
         fail(f'tab stops name no control: {missing}')
 
-    def font_rule(st, texts, typed):
+
+class Faces:
+    """The design's faces, (family, weight), and the characters drawn in each."""
+
+    def __init__(self):
+        self.chars = {}
+
+    def rule(self, st, texts, typed):
+        """The CSS font of declarations `st`; `texts` (and, if `typed`, what
+        a typed text may hold) are drawn in it."""
         if 'font' not in st:
             return ''
         weight, size, family = parse_font(st['font'])
-        chars = faces.setdefault((family, weight), set())
+        chars = self.chars.setdefault((family, weight), set())
         for t in texts:
             chars.update(ord(ch) for ch in t)
         if typed:
@@ -287,22 +308,31 @@ def main():
         generic = 'monospace' if 'Mono' in family else 'sans-serif'
         return f'font: {"bold " if weight >= 700 else ""}{size}px "{family}", {generic};'
 
-    def box(c):
-        x, y, w, h = c.geometry
-        return f'left:{px(x)};top:{px(y)};width:{px(w)};height:{px(h)};'
 
-    # Focusable controls in the design's tab order; the rest after them.
-    order = {name: i for i, name in enumerate(tabstops)}
+def box(c):
+    x, y, w, h = c.geometry
+    return f'left:{px(x)};top:{px(y)};width:{px(w)};height:{px(h)};'
 
-    def first_stop(c):
-        return min([order.get(d.name, len(order)) for d in all_controls(c)])
 
-    # The title: the topmost label on the form, drawn larger than the form's
-    # text. A heading, and first in reading order.
+def find_title(top, rules):
+    """The title: the topmost label on the form drawn larger than the form's
+    text, or None."""
     form_size = parse_font(style_of(top, rules).get('font', '0px "x"'))[1]
     labels = [c for c in top.children if c.base == 'QLabel' and 'font' in style_of(c, rules)]
     labels = [c for c in labels if parse_font(style_of(c, rules)['font'])[1] > form_size]
-    title_label = min(labels, key=lambda c: c.geometry[1]) if labels else None
+    return min(labels, key=lambda c: c.geometry[1]) if labels else None
+
+
+def render_form(top, tabstops, rules, faces):
+    """The form's controls as HTML (in reading order) and their CSS rules.
+    Focusable controls follow the design's tab order, the rest come after
+    them; the title is a heading, and first."""
+    order = {name: i for i, name in enumerate(tabstops)}
+    title_label = find_title(top, rules)
+    css = []
+
+    def first_stop(c):
+        return min([order.get(d.name, len(order)) for d in all_controls(c)])
 
     def reading_order(c):
         return (c is not title_label, first_stop(c))
@@ -318,7 +348,7 @@ def main():
             align = prop(c.widget, 'alignment') or ''
             wrap = prop(c.widget, 'wordWrap')
             cls = 'label' + (' wrap' if wrap else '') + (' top' if 'AlignTop' in align else '')
-            css.append(f'#{c.name}{{{box(c)}{font_rule(st, [text], False)}{colour}}}')
+            css.append(f'#{c.name}{{{box(c)}{faces.rule(st, [text], False)}{colour}}}')
             tag = 'h1' if heading else 'div'
             out.append(f'<{tag} {attrs} class="{cls}">{html.escape(text)}</{tag}>')
         elif c.base == 'QGroupBox':
@@ -330,7 +360,7 @@ def main():
             if 'margin-top' in st:
                 frame += f'top:{st["margin-top"]};'
             title_css = ''.join(f'{k}:{v};' for k, v in tst.items() if k in ('left', 'padding'))
-            css.append(f'#{c.name}{{{box(c)}{font_rule(st, [title], False)}{colour}}}')
+            css.append(f'#{c.name}{{{box(c)}{faces.rule(st, [title], False)}{colour}}}')
             css.append(f'#{c.name}>.frame{{{frame}}}#{c.name}>.title{{{title_css}}}')
             out.append(f'<div {attrs} class="group" role="group" aria-labelledby="{c.name}-title">'
                        f'<div class="frame"></div><span class="title" id="{c.name}-title">{html.escape(title)}</span>')
@@ -339,13 +369,13 @@ def main():
             out.append('</div>')
         elif c.base == 'QLineEdit':
             text = prop(c.widget, 'text') or ''
-            css.append(f'#{c.name}{{{box(c)}{font_rule(st, [text], True)}{colour}}}')
+            css.append(f'#{c.name}{{{box(c)}{faces.rule(st, [text], True)}{colour}}}')
             out.append(f'<input {attrs} class="edit" type="text" inputmode="decimal" value="{html.escape(text)}"'
                        f' aria-label="{html.escape(name or "")}" autocomplete="off" spellcheck="false">')
         elif c.base == 'QComboBox':
             items = [i.find("property[@name='text']/string").text for i in c.widget.findall('item')]
             text = prop(c.widget, 'currentText') or ''
-            css.append(f'#{c.name}{{{box(c)}}}#{c.name}>input,#{c.name}>ul{{{font_rule(st, items + [text], True)}}}'
+            css.append(f'#{c.name}{{{box(c)}}}#{c.name}>input,#{c.name}>ul{{{faces.rule(st, items + [text], True)}}}'
                        f'#{c.name}>input,#{c.name}>ul,#{c.name}>.drop{{{colour}}}')
             shown = min(len(items), prop(c.widget, "maxVisibleItems") or 10)
             css.append(f'#{c.name}{{anchor-name:--{c.name}}}#{c.name}>ul{{position-anchor:--{c.name};'
@@ -365,41 +395,15 @@ def main():
     body = []
     for c in sorted(top.children, key=reading_order):
         render(c, body)
+    return body, css
 
-    smallest = min(parse_font(d['font'])[1] for _, _, _, d in rules if 'font' in d)
-    fst = style_of(top, rules)
-    form_font = font_rule(fst, [], True)
+
+def make_form_css(top, css, form_font):
+    """The form's rules: every length in units of --u (1px), which the
+    start-up script raises where a minimum font size would otherwise enlarge
+    the smaller texts alone."""
     w, h = top.geometry[2], top.geometry[3]
-    window_title = prop(top.widget, 'windowTitle') or ''
-
-    # The faces, as subsets, and their licences.
-    face_blocks = []
-    sources = set()
-    for (family, weight), chars in sorted(faces.items()):
-        path = font_file(family, weight)
-        sources.add(path)
-        data = base64.b64encode(subset_woff2(path, chars)).decode()
-        face_blocks.append(f'<script type="font/woff2" data-face="{html.escape(family)}" data-weight="{weight}">{data}</script>')
-
-    with open(args.engine, encoding='utf-8') as f:
-        engine = f.read()
-    with open(args.controller, encoding='utf-8') as f:
-        controller = f.read()
-    with open(args.icon, 'rb') as f:
-        icon = base64.b64encode(f.read()).decode()
-    with open(args.module, 'rb') as f:
-        module = base64.b64encode(f.read()).decode()
-    for script in (engine, controller):
-        if '</script' in script.lower():
-            fail('a script holds "</script": it cannot be inlined')
-
-    notice = ('Fonts: subsets of ' + ', '.join(sorted(os.path.basename(s) for s in sources)) +
-              ' (Liberation: GPL-2 with the font exception; DejaVu: Bitstream Vera and public domain),'
-              ' embedded unaltered; their licences are in FONTS-LICENSE.txt beside this page.')
-    # The form's rules: every length in units of --u (1px), which the
-    # start-up script raises where a minimum font size would otherwise
-    # enlarge the smaller texts alone.
-    form_css = scaled(f'''#TForm1{{position:relative;width:{px(w)};height:{px(h)};{form_font}background:ButtonFace;overflow:hidden}}
+    return scaled(f'''#TForm1{{position:relative;width:{px(w)};height:{px(h)};{form_font}background:ButtonFace;overflow:hidden}}
 #TForm1 *{{box-sizing:border-box}}
 .label,.group,.edit,.combo,.frame,.title{{position:absolute;margin:0}}
 .label{{white-space:nowrap;display:flex;align-items:center;overflow:hidden}}
@@ -423,7 +427,53 @@ def main():
 #TForm1 .combo>ul{{height:var(--touch-height)}}
 dialog.box button{{min-height:{TOUCH + 5}px}}
 }}''')
-    page = f'''<!DOCTYPE html>
+
+
+def embed_faces(faces):
+    """A block of the page per face, its subset as WOFF2 in base64; and the
+    font files they were cut from."""
+    blocks = []
+    sources = set()
+    for (family, weight), chars in sorted(faces.chars.items()):
+        path = font_file(family, weight)
+        sources.add(path)
+        data = base64.b64encode(subset_woff2(path, chars)).decode()
+        blocks.append(f'<script type="font/woff2" data-face="{html.escape(family)}" data-weight="{weight}">{data}</script>')
+    return blocks, sources
+
+
+def font_notice(sources):
+    return ('Fonts: subsets of ' + ', '.join(sorted(os.path.basename(s) for s in sources)) +
+            ' (Liberation: GPL-2 with the font exception; DejaVu: Bitstream Vera and public domain),'
+            ' embedded unaltered; their licences are in FONTS-LICENSE.txt beside this page.')
+
+
+def read_scripts(args):
+    """The engine's and the controller's text, checked to be inlinable."""
+    scripts = []
+    for path in (args.engine, args.controller):
+        with open(path, encoding='utf-8') as f:
+            scripts.append(f.read())
+    for script in scripts:
+        if '</script' in script.lower():
+            fail('a script holds "</script": it cannot be inlined')
+    return scripts
+
+
+def read_base64(path):
+    with open(path, 'rb') as f:
+        return base64.b64encode(f.read()).decode()
+
+
+def assemble_page(args, top, window_title, body, form_css, form_font, smallest, face_blocks, notice):
+    """The page: the form's HTML and CSS, the faces, the scripts and the
+    core's module inlined."""
+    engine, controller = read_scripts(args)
+    icon = read_base64(args.icon)
+    module = read_base64(args.module)
+    w = top.geometry[2]
+    return f'''<!DOCTYPE html>
+<!-- {provenance(args)} -->
 <!-- {notice} -->
 <html lang="{LANG}" data-title="{html.escape(args.title)}">
 <head>
@@ -521,10 +571,16 @@ if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {{
 </body>
 </html>
 '''
-    os.makedirs(args.out_dir, exist_ok=True)
-    with open(os.path.join(args.out_dir, 'index.html'), 'w', encoding='utf-8') as f:
+
+
+def write_page(out_dir, page):
+    os.makedirs(out_dir, exist_ok=True)
+    with open(os.path.join(out_dir, 'index.html'), 'w', encoding='utf-8') as f:
         f.write(page)
-    write_app(args, page, window_title)
+
+
+def write_licences(out_dir, notice):
+    """FONTS-LICENSE.txt: the notice, then the faces' packages' copyright files."""
     licences = [notice, '']
     for pkg in ('fonts-liberation', 'fonts-dejavu-core'):
         path = f'/usr/share/doc/{pkg}/copyright'
@@ -532,8 +588,27 @@ if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {{
             licences += [f'==== {pkg} ({path})', f.read(), '']
     with open('/usr/share/common-licenses/GPL-2', encoding='utf-8') as f:
         licences += ['==== GNU General Public License, version 2 (/usr/share/common-licenses/GPL-2)', f.read()]
-    with open(os.path.join(args.out_dir, 'FONTS-LICENSE.txt'), 'w', encoding='utf-8') as f:
+    with open(os.path.join(out_dir, 'FONTS-LICENSE.txt'), 'w', encoding='utf-8') as f:
         f.write('\n'.join(licences))
+
+
+def main():
+    args = parse_args()
+    top, tabstops = read_design(args.ui)
+    check_tab_stops(top, tabstops)
+    rules = parse_qss(prop(top.widget, 'styleSheet') or '')
+    faces = Faces()
+    body, css = render_form(top, tabstops, rules, faces)
+    form_font = faces.rule(style_of(top, rules), [], True)
+    form_css = make_form_css(top, css, form_font)
+    smallest = min(parse_font(d['font'])[1] for _, _, _, d in rules if 'font' in d)
+    face_blocks, sources = embed_faces(faces)
+    notice = font_notice(sources)
+    window_title = prop(top.widget, 'windowTitle') or ''
+    page = assemble_page(args, top, window_title, body, form_css, form_font, smallest, face_blocks, notice)
+    write_page(args.out_dir, page)
+    write_app(args, page, window_title)
+    write_licences(args.out_dir, notice)
 
 
 if __name__ == '__main__':

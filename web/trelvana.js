@@ -7,6 +7,19 @@ var Trelvana = (function () {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
+  // The records api.cpp writes (web/record.h describes them; the build checks
+  // this table against it, web/check_record.py).
+  const Record = Object.freeze({
+    kReport: 0x4D,
+    kResult: 0x52,
+    kUnchanged: 0x55,
+    kError: 0x45,
+    kNamed: 0x54,
+    kNotNamed: 0x4E,
+  });
+  const kLengthBytes = 4;
+  const lengthAt = (heap, at) => heap[at] | (heap[at + 1] << 8) | (heap[at + 2] << 16) | (heap[at + 3] << 24);
+
   function bind(core) {
     // The six lengths of the last putInput; reused, as every call would
     // otherwise leave an array behind for the collector.
@@ -59,19 +72,19 @@ var Trelvana = (function () {
       const heap = core.HEAPU8;
       const end = at + size;
       const take = () => {
-        const n = heap[at] | (heap[at + 1] << 8) | (heap[at + 2] << 16) | (heap[at + 3] << 24);
-        const bytes = heap.slice(at + 4, at + 4 + n);
-        at += 4 + n;
+        const n = lengthAt(heap, at);
+        const bytes = heap.slice(at + kLengthBytes, at + kLengthBytes + n);
+        at += kLengthBytes + n;
         return bytes;
       };
       const reports = [];
       let kind = 'unchanged', text = null, errorClass = '';
       while (at < end) {
         const tag = heap[at++];
-        if (tag === 0x4D) reports.push(take());  // M
-        else if (tag === 0x52) { kind = 'result'; text = take(); }  // R
-        else if (tag === 0x55) kind = 'unchanged';  // U
-        else if (tag === 0x45) {  // E
+        if (tag === Record.kReport) reports.push(take());
+        else if (tag === Record.kResult) { kind = 'result'; text = take(); }
+        else if (tag === Record.kUnchanged) kind = 'unchanged';
+        else if (tag === Record.kError) {
           kind = 'error';
           errorClass = decoder.decode(take());
           text = take();
@@ -141,10 +154,12 @@ var Trelvana = (function () {
         let at = core._trelvana_output();
         const end = at + n, heap = core.HEAPU8, texts = [];
         while (at < end) {
-          if (heap[at++] === 0x4E) { texts.push(null); continue; }  // N
-          const len = heap[at] | (heap[at + 1] << 8) | (heap[at + 2] << 16) | (heap[at + 3] << 24);
-          texts.push(decoder.decode(heap.subarray(at + 4, at + 4 + len)));
-          at += 4 + len;
+          const tag = heap[at++];
+          if (tag === Record.kNotNamed) { texts.push(null); continue; }
+          if (tag !== Record.kNamed) throw new Error('unknown record ' + String.fromCharCode(tag));
+          const len = lengthAt(heap, at);
+          texts.push(decoder.decode(heap.subarray(at + kLengthBytes, at + kLengthBytes + len)));
+          at += kLengthBytes + len;
         }
         return texts;
       },
