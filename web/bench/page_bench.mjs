@@ -68,8 +68,10 @@ try {
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
   }
   const lags = await page.evaluate(() => window.lags);
-  console.log(`key to result written: median ${fmt(median(lags.map((l) => l[0])))} ms; to the next frame: median ` +
-    `${fmt(median(lags.map((l) => l[1])))} ms (${lags.length} keys); target <= 16 ms`);
+  // The target is the page's own work; a headless browser sends frames at a
+  // pace of its own, so the next frame is shown beside it, not held to it.
+  console.log(`key to result written: median ${fmt(median(lags.map((l) => l[0])))} ms (${lags.length} keys); target <= 16 ms; ` +
+    `to the next frame: median ${fmt(median(lags.map((l) => l[1])))} ms`);
 
   // 3. one recalculation, browser against native, in the same run
   const cases = readFileSync(casesFile, 'utf8').trim().split('\n').map((l) => l.split('\t'));
