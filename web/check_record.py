@@ -24,40 +24,36 @@ def read(path):
         return f.read()
 
 
-def header_records(path):
-    """{name: tag code} of enum Record, and kLengthBytes."""
+def read_table(path, block, line, tag, length):
+    """{name: tag code} of the table matched by `block` (one entry per line,
+    each matching `line`: the name, then what `tag` turns into a code), the
+    length matched by `length`, and the file's text."""
     text = read(path)
-    body = re.search(r'enum class Record : char \{\n(.*?)\n\};', text, re.S)
+    body = re.search(block, text, re.S)
     if not body:
-        fail(f'{path}: no "enum class Record : char {{ ... }};"')
+        fail(f'{path}: no table of the records ({block})')
     records = {}
-    for line in body.group(1).split('\n'):
-        m = re.fullmatch(r"\s*(k\w+) = '(.)',\s*//.*", line)
+    for entry in body.group(1).split('\n'):
+        m = re.fullmatch(line, entry)
         if not m:
-            fail(f'{path}: a line of Record not understood: {line!r}')
-        records[m.group(1)] = ord(m.group(2))
-    length = re.search(r'inline constexpr int kLengthBytes = (\d+);', text)
-    if not length:
+            fail(f'{path}: a line of Record not understood: {entry!r}')
+        records[m.group(1)] = tag(m.group(2))
+    bytes_ = re.search(length, text)
+    if not bytes_:
         fail(f'{path}: no kLengthBytes')
-    return records, int(length.group(1))
+    return records, int(bytes_.group(1)), text
+
+
+def header_records(path):
+    """enum Record of the header, and its kLengthBytes."""
+    return read_table(path, r'enum class Record : char \{\n(.*?)\n\};', r"\s*(k\w+) = '(.)',\s*//.*", ord,
+                      r'inline constexpr int kLengthBytes = (\d+);')
 
 
 def reader_records(path):
-    """{name: tag code} of the reader's table, and its kLengthBytes."""
-    text = read(path)
-    body = re.search(r'const Record = Object\.freeze\(\{\n(.*?)\n\s*\}\);', text, re.S)
-    if not body:
-        fail(f'{path}: no "const Record = Object.freeze({{ ... }});"')
-    records = {}
-    for line in body.group(1).split('\n'):
-        m = re.fullmatch(r'\s*(k\w+): 0x([0-9A-Fa-f]{2}),', line)
-        if not m:
-            fail(f'{path}: a line of Record not understood: {line!r}')
-        records[m.group(1)] = int(m.group(2), 16)
-    length = re.search(r'const kLengthBytes = (\d+);', text)
-    if not length:
-        fail(f'{path}: no kLengthBytes')
-    return records, int(length.group(1)), text
+    """The reader's `const Record = Object.freeze({...})`, and its kLengthBytes."""
+    return read_table(path, r'const Record = Object\.freeze\(\{\n(.*?)\n\s*\}\);', r'\s*(k\w+): 0x([0-9A-Fa-f]{2}),',
+                      lambda hex_: int(hex_, 16), r'const kLengthBytes = (\d+);')
 
 
 def main():
@@ -68,7 +64,7 @@ def main():
     ap.add_argument('--stamp', required=True, help='touched when the check passes')
     args = ap.parse_args()
 
-    records, length = header_records(args.header)
+    records, length, _ = header_records(args.header)
     table, table_length, reader = reader_records(args.reader)
     for name in sorted(records.keys() | table.keys()):
         want, got = records.get(name), table.get(name)
