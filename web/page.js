@@ -164,7 +164,7 @@
 
   function recalculate() {
     if (!calc) { pending = true; return; }
-    present(entry(INPUTS.map(([, name]) => field(name).value)));
+    present(entry(texts()));
   }
 
   // ---- the address carries the six inputs (the core's link rule: the
@@ -191,9 +191,13 @@
 
   function writeFragment() {
     if (!calc) return;
-    const hash = '#' + calc.writeLink(texts(), currentMark());
+    const fields = texts();
     const bare = location.href.length - location.hash.length;
-    if (bare + hash.length > MAX_ADDRESS) {
+    // A link is at least as long as the texts it holds: a too long field is
+    // known without writing the link.
+    const hash = bare + fields.reduce((n, t) => n + t.length, 0) > MAX_ADDRESS ? null
+      : '#' + calc.writeLink(fields, currentMark());
+    if (hash === null || bare + hash.length > MAX_ADDRESS) {
       if (location.hash) history.replaceState(history.state, '', location.pathname + location.search);
     } else if (hash !== location.hash) history.replaceState(history.state, '', hash);
   }
