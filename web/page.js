@@ -191,13 +191,9 @@
 
   function writeFragment() {
     if (!calc) return;
-    const fields = texts();
+    const hash = '#' + calc.writeLink(texts(), currentMark());
     const bare = location.href.length - location.hash.length;
-    // A link is at least as long as the texts it holds: a too long field is
-    // known without writing the link.
-    const hash = bare + fields.reduce((n, t) => n + t.length, 0) > MAX_ADDRESS ? null
-      : '#' + calc.writeLink(fields, currentMark());
-    if (hash === null || bare + hash.length > MAX_ADDRESS) {
+    if (bare + hash.length > MAX_ADDRESS) {
       if (location.hash) history.replaceState(history.state, '', location.pathname + location.search);
     } else if (hash !== location.hash) history.replaceState(history.state, '', hash);
   }
