@@ -71,8 +71,54 @@ def tables():
     out += ["    " + " ".join("%d," % x for x in r[i:i + 8]) for i in range(0, 128, 8)]
     out += ["};", "// -ln r_j", "constexpr F kLogOfInverse[128] = {"]
     out += ["    %s," % f128(-(Decimal(x) / 32768).ln()) for x in r]
+    lo, hi = second_range(r)
+    s = [second_reciprocal(k) for k in range(lo, hi + 1)]
+    out += ["};",
+            "// The second reduction: k = z 2^%d rounded (half away from zero), %d ... %d"
+            % (SECOND_INDEX_BITS, lo, hi),
+            "constexpr int kLogSecondIndexBits = %d, kLogSecondBits = %d, kLogSecondFirst = %d;"
+            % (SECOND_INDEX_BITS, SECOND_BITS, lo),
+            "// s_k * 2^%d: (1 + z) s_k is close to 1 for that k" % SECOND_BITS,
+            "constexpr std::uint32_t kLogSecondReciprocal[%d] = {" % len(s)]
+    out += ["    " + " ".join("%d," % x for x in s[i:i + 8]) for i in range(0, len(s), 8)]
+    out += ["};", "// -ln s_k", "constexpr F kLogOfSecondInverse[%d] = {" % len(s)]
+    out += ["    %s," % f128(-(Decimal(x) / 2 ** SECOND_BITS).ln()) for x in s]
     out += ["};"]
     return "\n".join(out) + "\n"
+
+
+SECOND_INDEX_BITS = 14  # the second reduction leaves |z| < 2^-14.9
+SECOND_BITS = 24  # (1 + z) s_k stays exact in 128 bits: 80 + 25 bits
+
+
+def second_reciprocal(k):
+    """s_k * 2^24, s_k nearest to 1 / (1 + k 2^-14); s_0 is exactly 1."""
+    return int((Decimal(2 ** SECOND_BITS) / (1 + Decimal(k) / 2 ** SECOND_INDEX_BITS)).to_integral_value(
+        rounding=decimal.ROUND_HALF_EVEN))
+
+
+def second_range(r):
+    """The k that z = m r_j - 1 reaches over every interval of m (its ends,
+    m a 64-bit significand), and a check that the second reduction leaves
+    |(1 + z) s_k - 1| < 2^-14.9 (Log's tail is sized for that)."""
+    ks = []
+    for j, rj in enumerate(r):
+        ulp = Decimal(2) ** -63 if j < 64 else Decimal(2) ** -64
+        first = Decimal(128 + j) / (128 if j < 64 else 256)
+        last = Decimal(129 + j) / (128 if j < 64 else 256) - ulp
+        for m in (first, last):
+            z = m * rj / 32768 - 1
+            k = int((abs(z) * 2 ** SECOND_INDEX_BITS + Decimal("0.5")).to_integral_value(rounding=decimal.ROUND_FLOOR))
+            ks.append(-k if z < 0 else k)
+    lo, hi = min(ks), max(ks)
+    bound = TWO ** Decimal("-14.9")
+    for k in range(lo, hi + 1):
+        s = Decimal(second_reciprocal(k)) / 2 ** SECOND_BITS
+        for edge in (Decimal(k) - Decimal("0.5"), Decimal(k) + Decimal("0.5")):
+            z2 = (1 + edge / 2 ** SECOND_INDEX_BITS) * s - 1
+            if abs(z2) >= bound:
+                sys.exit("second reduction: |z| reaches %s at k = %d" % (z2, k))
+    return lo, hi
 
 
 def extended(k):

@@ -168,10 +168,24 @@ TEST(Ext80Math, LogarithmIsCorrectlyRounded) {
             }
         }
     }
+    // Every 2^-17 step of the significand and its neighbours: the ends of
+    // both reductions' intervals, and of the range around 1 whose sum is
+    // taken in floating point, on both sides of 1 and far from it.
+    Tally steps;
+    for (std::uint64_t step = 0; step < (1u << 17); ++step) {
+        const std::uint64_t sig = Ext80::kIntegerBit | (step << 46);
+        const std::uint16_t far = static_cast<std::uint16_t>(0x3FFF + 1 + rng() % 0x3FFE);
+        for (const std::uint64_t s : {sig - 1, sig, sig + 1}) {
+            if (!(s & Ext80::kIntegerBit)) continue;
+            for (const std::uint16_t e : {std::uint16_t{0x3FFE}, std::uint16_t{0x3FFF}, far})
+                Check(oracle, Ext80::FromBits(e, s), false, steps, false);
+        }
+    }
     Report("random doubles", random);
     Report("doubles near 1", nearOne);
     Report("64-bit values", wide);
     Report("near halfway", hard, true);
+    Report("steps of 2^-17", steps);
     EXPECT_GT(hard.hard, 0);  // the construction does reach the boundaries
 }
 

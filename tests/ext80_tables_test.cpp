@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -59,6 +60,7 @@ TEST(Ext80Tables, EveryEntryIsTheNearest128BitValue) {
         {"kLn2Over64", {&kLn2Over64, 1}},
         {"kExp2Table", {kExp2Table, 64}},
         {"kLogOfInverse", {kLogOfInverse, 128}},
+        {"kLogOfSecondInverse", {kLogOfSecondInverse, static_cast<int>(std::size(kLogOfSecondInverse))}},
     };
     std::ifstream in(TRELVANA_TEST_DATA "/ext80_tables.exact");
     ASSERT_TRUE(in) << "cannot open " << TRELVANA_TEST_DATA "/ext80_tables.exact";
@@ -75,6 +77,17 @@ TEST(Ext80Tables, EveryEntryIsTheNearest128BitValue) {
             ASSERT_GE(index, 0);
             ASSERT_LT(index, 128);
             EXPECT_EQ(kLogReciprocal[index], r) << "kLogReciprocal[" << index << "]";
+            ++seen[name];
+            continue;
+        }
+        // The second reduction's tables are indexed by k from kLogSecondFirst.
+        if (name == "kLogSecondReciprocal" || name == "kLogOfSecondInverse") index -= kLogSecondFirst;
+        if (name == "kLogSecondReciprocal") {
+            std::uint32_t r = 0;
+            fields >> r;
+            ASSERT_GE(index, 0);
+            ASSERT_LT(index, static_cast<int>(std::size(kLogSecondReciprocal)));
+            EXPECT_EQ(kLogSecondReciprocal[index], r) << "kLogSecondReciprocal[" << index << "]";
             ++seen[name];
             continue;
         }
@@ -99,6 +112,8 @@ TEST(Ext80Tables, EveryEntryIsTheNearest128BitValue) {
     EXPECT_EQ(seen["kExp2Table"], 64);
     EXPECT_EQ(seen["kLogOfInverse"], 128);
     EXPECT_EQ(seen["kLogReciprocal"], 128);
+    EXPECT_EQ(seen["kLogOfSecondInverse"], static_cast<int>(std::size(kLogOfSecondInverse)));
+    EXPECT_EQ(seen["kLogSecondReciprocal"], static_cast<int>(std::size(kLogSecondReciprocal)));
 }
 
 #if TRELVANA_SOFT_EXTENDED && !TRELVANA_SOFT_PLATFORM_LOGEXP

@@ -74,11 +74,8 @@ inline F Negated(F a) {
 //     every term adds;
 //   e^s - 1 = s + s^2 P, P = 1/2! + s (1/3! + s (1/4! + ...)): with s = -w
 //     the terms alternate.
-// The terms from the 10th on reach P multiplied by w^8 or less (below 2^-56):
-// 64 bits are enough for them, one product a step; the first eight terms
-// take 126 bits.
 struct Tail {
-    std::array<std::uint64_t, 24> coarse{};  // 1 / d_k at 2^64, for the first steps
+    std::array<std::uint64_t, 24> coarse{};  // 1 / d_k at 2^64, for the small terms
     std::array<u128, 24> fine{};             // 1 / d_k at 2^126
 };
 
@@ -93,7 +90,9 @@ constexpr Tail MakeTail(bool factorial, int last) {
     return t;
 }
 
-constexpr int kLogLast = 18, kExpLast = 13, kLastCoarse = 10;
+// The logarithm's z is below 2^-14.9 (two reductions): its tail ends at the
+// 9th term, z^10 / 10 being below 2^-137 |z|.
+constexpr int kLogLast = 9, kExpLast = 13, kLastCoarse = 10;
 constexpr Tail kLogTail = MakeTail(false, kLogLast);
 constexpr Tail kExpTail = MakeTail(true, kExpLast);
 
@@ -104,11 +103,17 @@ inline u128 MulFixed(u128 a, u128 b) {
     return (ext80::MulWide(a1, b1) << 2) + (middle >> 62);
 }
 
-// P = c_2 +- w c_3 + w^2 c_4 +- ... c_last at 2^126; `subtract` chooses the
-// sign of the odd powers of w. w < 2^-6, given at 2^126. The terms from the
-// 10th on as one chain in 64 bits; the first eight as two chains in w^2, the
-// even and the odd terms, side by side: half the dependent products of one
-// chain through all of them.
+// a b / 2^64, truncated, for a < 2^127 and b a fraction at 2^64.
+inline u128 MulFixed64(u128 a, std::uint64_t b) {
+    return ext80::MulWide(ext80::High(a), b) + (ext80::MulWide(ext80::Low(a), b) >> 64);
+}
+
+// The exponential's P = c_2 +- w c_3 + w^2 c_4 +- ... c_last at 2^126;
+// `subtract` chooses the sign of the odd powers of w. w < 2^-6, given at
+// 2^126. The terms from the 10th on reach P multiplied by w^8 or less (below
+// 2^-56): 64 bits are enough for them, one chain; the first eight as two
+// chains in w^2, the even and the odd terms, side by side: half the dependent
+// products of one chain through all of them.
 inline u128 Horner(const Tail& tail, int last, u128 w, bool subtract) {
     const std::uint64_t w64 = static_cast<std::uint64_t>(w >> 62);
     std::uint64_t coarse = tail.coarse[last];
@@ -129,6 +134,28 @@ inline u128 Horner(const Tail& tail, int last, u128 w, bool subtract) {
     return subtract ? even - wOdd : even + wOdd;
 }
 
+// The logarithm's P = 1/2 -+ w/3 + ... + w^7/9 at 2^126, for w < 2^-14.9 at
+// 2^126. An error e in P moves ln(1 + z) by z^2 e, so e below 2^-105 keeps
+// the result within 2^-119 of itself: each step carries what its power of w
+// needs. The terms from the 5th on reach P times w^3 (below 2^-44) and are
+// summed in 64 bits; the 4th's step takes the 64-bit sum, the last two full
+// products.
+inline u128 LogTail(u128 w, bool subtract) {
+    const std::uint64_t w64 = static_cast<std::uint64_t>(w >> 62);
+    std::uint64_t q = kLogTail.coarse[kLogLast];
+    for (int k = kLogLast - 1; k >= 5; --k) {
+        const std::uint64_t product = ext80::High(ext80::MulWide(q, w64));
+        q = subtract ? kLogTail.coarse[k] - product : kLogTail.coarse[k] + product;
+    }
+    u128 p = MulFixed64(w, q);
+    p = subtract ? kLogTail.fine[4] - p : kLogTail.fine[4] + p;
+    for (int k = 3; k >= 2; --k) {
+        const u128 product = MulFixed(p, w);
+        p = subtract ? kLogTail.fine[k] - product : kLogTail.fine[k] + product;
+    }
+    return p;
+}
+
 // A working value from a fixed-point one at 2^126.
 inline F FromFixed(bool negative, u128 v) { return Make(negative, 1, v); }
 
@@ -142,6 +169,25 @@ inline u128 MagnitudeFixed(const F& a) {
 #include "ext80_math_tables.inc"
 
 constexpr F kOne = {false, 0, 0x8000000000000000ull, 0};
+
+// A value below 1/2 in signed fixed point at 2^126 (two's complement),
+// rounded to nearest.
+constexpr u128 ToFixed(const F& a) {
+    if (a.hi == 0) return 0;
+    const int shift = 1 - a.e;  // >= 2 below 1/2
+    const u128 v = ((a.M() >> (shift - 1)) + 1) >> 1;
+    return a.negative ? 0 - v : v;
+}
+
+template <std::size_t n>
+constexpr std::array<u128, n> ToFixed(const F (&table)[n]) {
+    std::array<u128, n> fixed{};
+    for (std::size_t i = 0; i < n; ++i) fixed[i] = ToFixed(table[i]);
+    return fixed;
+}
+
+constexpr auto kLogOfInverseFixed = ToFixed(kLogOfInverse);
+constexpr auto kLogOfSecondInverseFixed = ToFixed(kLogOfSecondInverse);
 
 inline F FromExt(Ext80 x) {
     const ext80::Unpacked u = ext80::Normalize(x);
@@ -192,10 +238,12 @@ inline Ext80 RoundOnePlus(const F& u) {
 
 }  // namespace
 
-// ln x = E ln 2 - ln r + ln(1 + z), z = m r - 1, where x = m 2^E with m in
-// [0.75, 1.5) and r from a table of 16-bit reciprocals, so that z is exact
-// and |z| < 2^-7. Near 1 the table gives r = 1 and E = 0: the result keeps
-// its relative precision however close x is to 1.
+// ln x = E ln 2 - ln r - ln s + ln(1 + z), where x = m 2^E with m in
+// [0.75, 1.5), r from a table of 16-bit reciprocals so that m r - 1 is exact
+// and below 2^-7, and s a 25-bit reciprocal of 1 + that value's first 14
+// bits, so that z = m r s - 1 is exact too and below 2^-14.9. ln m - ln(1 + z)
+// comes from the tables. Within 2^-7 of 1 the first table gives r = 1 and E
+// is 0: there the sum is taken in floating point, elsewhere in fixed point.
 Ext80 Log(Ext80 x) noexcept {
     if (ext80::IsNaN(x)) return Ext80::FromBits(x.SignExponent(), x.Significand() | Ext80::kQuietBit);
     if (ext80::IsZero(x)) return ext80::Infinity(true);
@@ -204,23 +252,46 @@ Ext80 Log(Ext80 x) noexcept {
     const ext80::Unpacked u = ext80::Normalize(x);
     std::int32_t E = u.exponent - Ext80::kBias;
     const unsigned j = static_cast<unsigned>(u.sig >> 56) - 128;  // 0 ... 127
-    // m r - 1 in units of 2^-78 (m in [1, 1.5)) or 2^-79 (m in [0.75, 1)).
-    const u128 product = ext80::MulWide(u.sig, kLogReciprocal[j]);
+    // m r in units of 2^-78 (m in [1, 1.5)) or 2^-79 (m in [0.75, 1)).
+    const u128 first = ext80::MulWide(u.sig, kLogReciprocal[j]);
     int unitExponent = -78;
     if (j >= 64) {
         ++E;
         unitExponent = -79;
     }
+    // k: m r - 1 at 2^14, rounded half away from zero.
     const u128 one = static_cast<u128>(1) << (-unitExponent);
-    const bool negative = product < one;
-    const u128 magnitude = negative ? one - product : product - one;  // below 2^72
-    const F z = Make(negative, unitExponent + 127, magnitude);
+    const bool below = first < one;
+    const int toK = -unitExponent - kLogSecondIndexBits;
+    const u128 halfK = static_cast<u128>(1) << (toK - 1);
+    const int k = static_cast<int>(ext80::ShiftRight((below ? one - first : first - one) + halfK, toK));
+    const unsigned i = static_cast<unsigned>((below ? -k : k) - kLogSecondFirst);
+    // m r s in units of 2^(unitExponent - 24): below 2^106.
+    static_assert(kLogSecondBits <= 47, "m r < 2^80 times s < 2^(bits + 1) must stay below 2^128");
+    const std::uint32_t s = kLogSecondReciprocal[i];
+    const u128 product = ext80::MulWide(ext80::Low(first), s) + (static_cast<u128>(ext80::High(first) * s) << 64);
+    unitExponent -= kLogSecondBits;
+    const u128 scaledOne = static_cast<u128>(1) << (-unitExponent);
+    const bool negative = product < scaledOne;
+    const u128 magnitude = negative ? scaledOne - product : product - scaledOne;  // below 2^89
 
-    // ln(1 + z) = z - z^2 P(z): the tail in fixed point; z itself stays
-    // exact, so the result keeps its relative precision however small z is.
-    const u128 P = Horner(kLogTail, kLogLast, magnitude << (126 + unitExponent), !negative);
-    F r = Add(z, Mul(Mul(z, z), FromFixed(true, P)));
-    r = Add(r, kLogOfInverse[j]);
+    // ln(1 + z) = z - z^2 P(z), the tail in fixed point.
+    const u128 w = magnitude << (126 + unitExponent);  // |z| at 2^126
+    const u128 P = LogTail(w, !negative);
+    if (E == 0 && (j == 0 || j == 127)) {
+        // x within 2^-7 of 1, ln x = ln(1 + z) - ln s and as small as x - 1:
+        // z kept exact, the sum in floating point, so that the result keeps
+        // its relative precision however close x is to 1.
+        const F z = Make(negative, unitExponent + 127, magnitude);
+        return Round(Add(Add(z, Mul(Mul(z, z), FromFixed(true, P))), kLogOfSecondInverse[i]));
+    }
+    // Elsewhere |ln m| >= 2^-8, and ln x = ln m + E ln 2 is not smaller: ln m
+    // in fixed point is enough, its error at most 3 units of 2^-126 (the
+    // tables' roundings, z^2 and z^2 P truncated), below 2^-116 of it.
+    const u128 lnOnePlusZ = (negative ? 0 - w : w) - MulFixed(P, MulFixed(w, w));
+    const u128 lnM = kLogOfInverseFixed[j] + kLogOfSecondInverseFixed[i] + lnOnePlusZ;
+    const bool below1 = lnM >> 127;
+    F r = FromFixed(below1, below1 ? 0 - lnM : lnM);
     if (E != 0) r = Add(r, Mul(FromInt(E), kLn2));
     return Round(r);
 }

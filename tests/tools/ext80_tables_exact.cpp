@@ -48,6 +48,17 @@ int Reciprocal(int j) {  // as the generator chooses it; the test checks the tab
     return static_cast<int>(mpfr_get_si(t, MPFR_RNDN));
 }
 
+// The second reduction's s_k * 2^24, nearest to 2^24 / (1 + k 2^-14).
+int SecondReciprocal(int k) {
+    mpfr_set_ui_2exp(t, 1, 38, MPFR_RNDN);
+    mpfr_div_si(t, t, 16384 + k, MPFR_RNDN);
+    return static_cast<int>(mpfr_get_si(t, MPFR_RNDN));
+}
+
+// The k that Log's second reduction reaches (z 2^14 rounded, |z| < 2^-7 and
+// above -2^-8); the core test checks that these cover the table exactly.
+constexpr int kFirstK = -64, kLastK = 128;
+
 }  // namespace
 
 int main() {
@@ -70,6 +81,15 @@ int main() {
         mpfr_neg(v, v, MPFR_RNDN);
         Print("kLogOfInverse", j);
         std::printf("kLogReciprocal %d %d\n", j, r);
+    }
+    for (int k = kFirstK; k <= kLastK; ++k) {
+        const int s = SecondReciprocal(k);
+        mpfr_set_si(t, s, MPFR_RNDN);
+        mpfr_div_2ui(t, t, 24, MPFR_RNDN);
+        mpfr_log(v, t, MPFR_RNDN);
+        mpfr_neg(v, v, MPFR_RNDN);
+        Print("kLogOfSecondInverse", k);
+        std::printf("kLogSecondReciprocal %d %d\n", k, s);
     }
     mpfr_clears(v, t, static_cast<mpfr_ptr>(nullptr));
     return 0;
