@@ -48,7 +48,7 @@ class Module:
     def __init__(self, path, key):
         self.path = path
         self.key = key  # its path relative to the entries' folder, as the page names it
-        self.imports = []  # (local name, imported name, Module path)
+        self.imports = []  # (local name, imported name, the imported file, where: 'file:line')
         self.exports = {}  # exported name -> local name
         self.body = ''
         self.var = ''  # the bundle's constant for its exports
@@ -59,7 +59,8 @@ def line_of(text, at):
 
 
 def names(listed, where):
-    """'a, b as c' -> [(a, a), (b, c)]: (the name outside, the name inside)."""
+    """'a, b as c' -> [(a, a), (b, c)]: the name written first, then the
+    name after `as` (or the same)."""
     out = []
     for item in listed.split(','):
         item = item.strip()
@@ -72,18 +73,19 @@ def names(listed, where):
     return out
 
 
-# Statements at a line's start; the first pattern that matches decides.
-# A refusal is (pattern, what is refused).
+# Statements at a line's start that are refused: (pattern, why).
+NAMED_ONLY = 'the bundle takes named imports and exports only'
+NOT_FOLLOWED = 'the bundle would not follow a later assignment'
 IMPORT_REFUSED = [
-    (r'import\s*\*', 'a namespace import (import * as)'),
-    (r'import\s*[\'"]', 'an import for its side effects alone'),
-    (rf'import\s+{NAME}', 'a default import'),
+    (r'import\s*\*', f'a namespace import (import * as); {NAMED_ONLY}'),
+    (r'import\s*[\'"]', f'an import for its side effects alone; {NAMED_ONLY}'),
+    (rf'import\s+{NAME}', f'a default import; {NAMED_ONLY}'),
 ]
 EXPORT_REFUSED = [
-    (r'export\s+default\b', 'a default export'),
-    (r'export\s*\*', 'a re-export of everything (export * from)'),
-    (r'export\s*\{[^}]*\}\s*from\b', 'a re-export (export { ... } from)'),
-    (r'export\s+(?:let|var)\b', 'export let or var (the bundle would not follow a later assignment)'),
+    (r'export\s+default\b', f'a default export; {NAMED_ONLY}'),
+    (r'export\s*\*', f'a re-export of everything (export * from); {NAMED_ONLY}'),
+    (r'export\s*\{[^}]*\}\s*from\b', f'a re-export (export {{ ... }} from); {NAMED_ONLY}'),
+    (r'export\s+(?:let|var)\b', f'export let or var ({NOT_FOLLOWED})'),
 ]
 IMPORT = re.compile(r'import\s*\{([^}]*)\}\s*from\s*([\'"])([^\'"\n]*)\2[ \t]*;?[ \t]*\n?')
 EXPORT_LIST = re.compile(r'export\s*\{([^}]*)\}[ \t]*;?[ \t]*\n?')
@@ -110,7 +112,7 @@ def parse(module, text):
         refused = IMPORT_REFUSED if m.group(0) == 'import' else EXPORT_REFUSED
         for pattern, what in refused:
             if re.match(pattern, text[at:]):
-                raise Refused(f'{where(at)}: {what}; the bundle takes named imports and exports only')
+                raise Refused(f'{where(at)}: {what}')
         if m.group(0) == 'import':
             s = IMPORT.match(text, at)
             if not s:
@@ -121,7 +123,7 @@ def parse(module, text):
                               'the bundle takes the page\'s own modules only')
             for imported, local in names(s.group(1), where(at)):
                 if imported == 'default':
-                    raise Refused(f'{where(at)}: a default import; the bundle takes named imports and exports only')
+                    raise Refused(f'{where(at)}: a default import; {NAMED_ONLY}')
                 specifiers.append((local, imported, specifier, where(at)))
             kept = s.end()
             continue
@@ -148,8 +150,7 @@ def parse(module, text):
     for local in module.exports.values():
         m = re.search(rf'^(?:let|var)\s+{re.escape(local)}\b', module.body, re.M)
         if m:
-            raise Refused(f'{module.key}: {local} is declared with let or var and exported '
-                          '(the bundle would not follow a later assignment)')
+            raise Refused(f'{module.key}: {local} is declared with let or var and exported ({NOT_FOLLOWED})')
     return specifiers
 
 

@@ -53,7 +53,7 @@ const refused = [
   ['a re-export', { 'a.js': "export { x } from './b.js';\n", 'b.js': lib }, ['a.js'],
     'a.js:1: a re-export (export { ... } from); the bundle takes named imports and exports only'],
   ['export let', { 'a.js': 'export let n = 0;\n' }, ['a.js'],
-    'a.js:1: export let or var (the bundle would not follow a later assignment); the bundle takes named imports and exports only'],
+    'a.js:1: export let or var (the bundle would not follow a later assignment)'],
   ['a let exported by name', { 'a.js': 'let n = 0;\nexport { n };\n' }, ['a.js'],
     'a.js: n is declared with let or var and exported (the bundle would not follow a later assignment)'],
   ['an export indented', { 'a.js': 'if (true) {\n  export const x = 1;\n}\n' }, ['a.js'],
