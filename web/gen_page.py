@@ -9,8 +9,12 @@ and fonts-dejavu-core), with their licences in FONTS-LICENSE.txt beside the
 page. Opened from disk the page fetches nothing; served over http(s) it
 asks for the web app manifest and service worker written beside it.
 
-  gen_page.py --ui Unit1.ui --engine trelvana_engine.js --module trelvana_wasm.wasm
-              --controller page.js --icon trelvana.png --app-icon trelvana.svg
+The page's scripts are ES modules, bundled here into its two classic
+scripts (web/bundle.py): the head's, which starts the core, and the end of
+the body's, which binds the controls.
+
+  gen_page.py --ui Unit1.ui --module trelvana_wasm.wasm --head modules/start.js
+              --body modules/page.js --icon trelvana.png --app-icon trelvana.svg
               --title Trelvana --source-root . --out-dir site
 """
 import argparse
@@ -26,6 +30,7 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
+import bundle
 from fontTools import subset as ftsubset
 from fontTools.ttLib import TTFont
 
@@ -249,9 +254,9 @@ self.addEventListener('fetch', (e) => {{
 def parse_args():
     ap = argparse.ArgumentParser()
     ap.add_argument('--ui', required=True)
-    ap.add_argument('--engine', required=True)
-    ap.add_argument('--module', required=True, help="the core's WebAssembly module, which the engine loads")
-    ap.add_argument('--controller', required=True)
+    ap.add_argument('--module', required=True, help="the core's WebAssembly module, which the head's script loads")
+    ap.add_argument('--head', required=True, help="the module the head's script runs; the modules it imports are beside it")
+    ap.add_argument('--body', required=True, help="the module the end of the body's script runs")
     ap.add_argument('--icon', required=True)
     ap.add_argument('--app-icon', required=True, help='the icon as SVG, for the web app manifest')
     ap.add_argument('--title', required=True)
@@ -260,16 +265,32 @@ def parse_args():
     return ap.parse_args()
 
 
-def provenance(args):
+# The global constant by which the head's script hands its modules (the
+# core on its way) to the end of the body's.
+HAND_OFF = 'TrelvanaHandOff'
+
+
+def provenance(args, graph):
     """The page's first comment: what it is made from, and how."""
     def src(path):
         return os.path.relpath(path, args.source_root)
+    width = max(len(m['module']) for m in graph)
+    def scripts(i):
+        for m in graph:
+            if m['script'] == i:
+                imports = '; '.join(f'{", ".join(names)} from {key}' for key, names in m['imports'].items())
+                yield f'      {m["module"]:{width}}' + (f'  imports {imports}' if imports else '')
     return '\n'.join([
         'Generated; do not edit. Made by web/gen_page.py when the web preset builds',
         '(cmake --workflow --preset web; target web_page), from',
         f'  {src(args.ui)}: the design (controls, places, sizes, texts, faces, colours, tab order)',
-        f'  {src(args.controller)}: the page\'s behaviour',
-        f'  {os.path.basename(args.engine)}: Emscripten\'s loader of the core, then web/trelvana.js (the binding)',
+        '  the page\'s ES modules, in web/ (but trelvana_wasm.js: Emscripten\'s loader of',
+        '  the core, with web/core_export.js appended), bundled by web/bundle.py into',
+        '  two scripts, each module run after those it imports:',
+        '    the head\'s',
+        *scripts(0),
+        f'    the end of the body\'s (the head\'s modules reach it through {HAND_OFF})',
+        *scripts(1),
         f'  {os.path.basename(args.module)}: core/ and web/api.cpp compiled to WebAssembly (the block core-module)',
         f'  {src(args.icon)}: the icon',
         'and subsets of the design\'s faces (below).'])
@@ -449,15 +470,16 @@ def font_notice(sources):
 
 
 def read_scripts(args):
-    """The engine's and the controller's text, checked to be inlinable."""
-    scripts = []
-    for path in (args.engine, args.controller):
-        with open(path, encoding='utf-8') as f:
-            scripts.append(f.read())
+    """The head's and the body's scripts, bundled from the modules and
+    checked to be inlinable, and the module graph."""
+    try:
+        scripts, graph = bundle.bundle([args.head, args.body], HAND_OFF)
+    except bundle.Refused as e:
+        fail(f'the page\'s modules: {e}')
     for script in scripts:
         if '</script' in script.lower():
             fail('a script holds "</script": it cannot be inlined')
-    return scripts
+    return scripts, graph
 
 
 def read_base64(path):
@@ -468,12 +490,12 @@ def read_base64(path):
 def assemble_page(args, top, window_title, body, form_css, form_font, smallest, face_blocks, notice):
     """The page: the form's HTML and CSS, the faces, the scripts and the
     core's module inlined."""
-    engine, controller = read_scripts(args)
+    (head, body_script), graph = read_scripts(args)
     icon = read_base64(args.icon)
     module = read_base64(args.module)
     w = top.geometry[2]
     return f'''<!DOCTYPE html>
-<!-- {provenance(args)} -->
+<!-- {provenance(args, graph)} -->
 <!-- {notice} -->
 <html lang="{LANG}" data-title="{html.escape(args.title)}">
 <head>
@@ -484,28 +506,7 @@ def assemble_page(args, top, window_title, body, form_css, form_font, smallest, 
 <script type="application/octet-stream" id="core-module">{module}</script>
 {chr(10).join(face_blocks)}
 <script>
-{engine}
-</script>
-<script>
-// Binary blocks of the page (base64), taken out of the document as bytes.
-function takeBytes(block) {{
-  const text = block.textContent;
-  block.remove();
-  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
-  const raw = atob(text), bytes = new Uint8Array(raw.length);
-  for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
-  return bytes;
-}}
-// The core's module is compiled (on the browser's other threads) and
-// instantiated while the rest of the page is read. Its bytes are a block of
-// their own: as a string inside the loader's script the script parser would
-// scan them too.
-const TrelvanaLoading = Trelvana.load(WebAssembly.compile(takeBytes(document.getElementById('core-module'))));
-// The design's faces, made from their bytes here: loaded before the form is
-// first laid out, with no fetch of a data: address to wait for.
-for (const block of document.querySelectorAll('script[data-face]')) {{
-  document.fonts.add(new FontFace(block.dataset.face, takeBytes(block), {{ weight: block.dataset.weight }}));
-}}
+{head}
 </script>
 <style>
 html,body{{margin:0;background:ButtonFace}}
@@ -566,7 +567,7 @@ if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {{
 }}
 </script>
 <script>
-{controller}
+{body_script}
 </script>
 </body>
 </html>

@@ -1,24 +1,24 @@
-// The page's recalculation (the module and its binding, as the page inlines
-// them) in node: the bytes of the soft-extended build's trelvana-batch and of
-// the golden files.
-//   node --test digits_node.mjs   with TRELVANA_ENGINE, TRELVANA_BATCH,
+// The page's recalculation (the core's module and the binding, the modules
+// the page bundles) in node: the bytes of the soft-extended build's
+// trelvana-batch and of the golden files.
+//   node --test digits_node.mjs   with TRELVANA_MODULES (the build's modules/), TRELVANA_BATCH,
 //   TRELVANA_GOLDEN, TRELVANA_CASES_SCRIPT (and TRELVANA_CASES, TRELVANA_SEED)
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { mkdtempSync, writeFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { test } from 'node:test';
 import { readCases, batchLines, outputCases, differences, runBatch, asBatchSees, generateCases, read } from './cases.mjs';
 
 const env = process.env;
-const engine = env.TRELVANA_ENGINE, batch = env.TRELVANA_BATCH, golden = env.TRELVANA_GOLDEN;
+const modules = env.TRELVANA_MODULES, batch = env.TRELVANA_BATCH, golden = env.TRELVANA_GOLDEN;
 const count = Number(env.TRELVANA_CASES || 100000), seed = env.TRELVANA_SEED || '20261216';
 assert.ok(existsSync(batch || ''), `the soft-extended build's trelvana-batch is needed at "${batch}" ` +
   '(cmake --preset soft-extended && cmake --build --preset soft-extended)');
 
-const Trelvana = createRequire(import.meta.url)(engine);
-const calc = await Trelvana.load();
+const { load } = await import(pathToFileURL(join(modules, 'trelvana.js')));
+const calc = await load(WebAssembly.compile(readFileSync(join(modules, 'trelvana_wasm.wasm'))));
 
 function pageOutput(inputs, mark) {
   return inputs.map((fields) => batchLines(calc.recalculate(fields, mark)));
