@@ -59,6 +59,16 @@ int SecondReciprocal(int k) {
 // above -2^-8); the core test checks that these cover the table exactly.
 constexpr int kFirstK = -64, kLastK = 128;
 
+// A reciprocal r 2^-bits of Log's tables and -ln of it.
+void PrintReciprocal(const char* name, const char* logName, int index, int r, int bits) {
+    mpfr_set_si(t, r, MPFR_RNDN);
+    mpfr_div_2ui(t, t, bits, MPFR_RNDN);
+    mpfr_log(v, t, MPFR_RNDN);
+    mpfr_neg(v, v, MPFR_RNDN);
+    Print(logName, index);
+    std::printf("%s %d %d\n", name, index, r);
+}
+
 }  // namespace
 
 int main() {
@@ -73,24 +83,9 @@ int main() {
         mpfr_exp2(v, t, MPFR_RNDN);
         Print("kExp2Table", j);
     }
-    for (int j = 0; j < 128; ++j) {
-        const int r = Reciprocal(j);
-        mpfr_set_si(t, r, MPFR_RNDN);
-        mpfr_div_ui(t, t, 32768, MPFR_RNDN);
-        mpfr_log(v, t, MPFR_RNDN);
-        mpfr_neg(v, v, MPFR_RNDN);
-        Print("kLogOfInverse", j);
-        std::printf("kLogReciprocal %d %d\n", j, r);
-    }
-    for (int k = kFirstK; k <= kLastK; ++k) {
-        const int s = SecondReciprocal(k);
-        mpfr_set_si(t, s, MPFR_RNDN);
-        mpfr_div_2ui(t, t, 24, MPFR_RNDN);
-        mpfr_log(v, t, MPFR_RNDN);
-        mpfr_neg(v, v, MPFR_RNDN);
-        Print("kLogOfSecondInverse", k);
-        std::printf("kLogSecondReciprocal %d %d\n", k, s);
-    }
+    for (int j = 0; j < 128; ++j) PrintReciprocal("kLogReciprocal", "kLogOfInverse", j, Reciprocal(j), 15);
+    for (int k = kFirstK; k <= kLastK; ++k)
+        PrintReciprocal("kLogSecondReciprocal", "kLogOfSecondInverse", k, SecondReciprocal(k), 24);
     mpfr_clears(v, t, static_cast<mpfr_ptr>(nullptr));
     return 0;
 }
