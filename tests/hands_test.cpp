@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,34 +97,147 @@ Quantity QuantityOf(const std::string& control) {
     return control == "ComboBoxEx3" ? Quantity::kInductance : Quantity::kLength;
 }
 
+// What a row expects: the text (marked or not) and, when the list is to be
+// open afterwards, the entry it highlights.
+struct Expected {
+    std::string text;
+    std::optional<std::string> openOn;
+};
+
+Expected ParseAfter(const std::string& after) {
+    const std::size_t open = after.find(", open: ");
+    if (open == std::string::npos) return {after, std::nullopt};
+    return {after.substr(0, open), after.substr(open + 8)};
+}
+
+std::vector<std::string> Steps(const std::string& action) {
+    std::vector<std::string> steps;
+    for (std::size_t at = 0;;) {
+        const std::size_t next = action.find(" then ", at);
+        steps.push_back(action.substr(at, next - at));
+        if (next == std::string::npos) return steps;
+        at = next + 6;
+    }
+}
+
+// "Alt+Control+ArrowUp" -> the key's name and the modifiers.
+std::pair<std::string, Modifiers> Chord(std::string chord) {
+    Modifiers m;
+    for (std::size_t plus; (plus = chord.find('+')) != std::string::npos && plus + 1 < chord.size();) {
+        const std::string mod = chord.substr(0, plus);
+        (mod == "Alt" ? m.alt : mod == "Control" ? m.ctrl : m.shift) = true;
+        chord.erase(0, plus + 1);
+    }
+    return {chord, m};
+}
+
+// A row played on the core's rules alone, as a front-end binds them. Rows
+// that need a field's own history or the error box are the front-ends'.
+struct Played {
+    bool played = true;
+    Field field;
+    bool caretKnown = true;  // false after a key the text field takes itself
+    bool open = false;
+    std::optional<std::size_t> highlight;
+};
+
+Played Play(const Row& r) {
+    Played p{.field = Parse(r.before)};
+    const Quantity q = QuantityOf(r.control);
+    const auto units = Units(q);
+    const bool selector = r.control.rfind("ComboBoxEx", 0) == 0;
+    const auto choose = [&](std::size_t entry) {
+        p.open = false;
+        p.highlight.reset();
+        const std::u16string text(units[entry].text.begin(), units[entry].text.end());
+        if (text != p.field.text) p.field = {text, text.size(), text.size(), true};
+    };
+    for (const std::string& step : Steps(r.action)) {
+        if (step.rfind("paste ", 0) == 0) {
+            if (const auto edited = Insert(p.field.text, p.field.from, p.field.to, Unescaped(step.substr(6))))
+                p.field = {edited->text, edited->caret, edited->caret, true};
+        } else if (step.rfind("dblclick ", 0) == 0) {
+            const TextRun run = RunAt(p.field.text, std::stoul(step.substr(9)));
+            p.field.from = run.start, p.field.to = run.start + run.length;
+        } else if (step.rfind("wheel ", 0) == 0) {
+            if (const auto to = StepUnit(q, Narrow(p.field.text), step == "wheel down" ? 1 : -1)) choose(*to);
+        } else if (step == "list") {
+            p.open = true;
+            p.highlight = ListEntry(q, Narrow(p.field.text));
+        } else if (step.rfind("choose ", 0) == 0) {
+            const auto entry = ListEntry(q, step.substr(7));
+            EXPECT_TRUE(entry && p.open) << Where(r) << ": no such entry, or no list open";
+            if (entry) choose(*entry);
+        } else if (step == "Down" || step == "Up" || step.rfind("key ", 0) == 0) {
+            const auto [name, m] = step == "Down" ? Chord("ArrowDown") : step == "Up" ? Chord("ArrowUp") : Chord(step.substr(4));
+            if (name.size() == 1 || !selector) return {.played = false};  // the field's history
+            const KeyAction action = SelectorKey(KeyNamed(name), m, p.open);
+            switch (action.does) {
+                case Does::kStep:
+                    if (const auto to = StepUnit(q, Narrow(p.field.text), action.steps)) choose(*to);
+                    break;
+                case Does::kOpen:
+                    p.open = true;
+                    p.highlight = ListEntry(q, Narrow(p.field.text));
+                    break;
+                case Does::kMove: p.highlight = MoveHighlight(q, p.highlight, action.steps); break;
+                case Does::kChoose:
+                    if (p.highlight) choose(*p.highlight);
+                    p.open = false;
+                    break;
+                case Does::kClose:
+                    p.open = false;
+                    p.highlight.reset();
+                    break;
+                case Does::kNothing: p.caretKnown = false; break;
+            }
+        } else {
+            return {.played = false};  // the box
+        }
+    }
+    return p;
+}
+
 TEST(Hands, TheTablesTextRules) {
     const std::vector<Row> rows = Table();
     ASSERT_FALSE(rows.empty());
     int played = 0;
     for (const Row& r : rows) {
-        const Field before = Parse(r.before);
-        std::string seen;
-        if (r.action.rfind("paste ", 0) == 0) {
-            const auto edited = Insert(before.text, before.from, before.to, Unescaped(r.action.substr(6)));
-            seen = edited ? Marked(edited->text, edited->caret, edited->caret)
-                          : Marked(before.text, before.from, before.to);
-        } else if (r.action.rfind("dblclick ", 0) == 0) {
-            const TextRun run = RunAt(before.text, std::stoul(r.action.substr(9)));
-            seen = Marked(before.text, run.start, run.start + run.length);
-        } else if (r.action == "Down" || r.action == "Up" || r.action.rfind("wheel ", 0) == 0) {
-            const int steps = r.action == "Down" || r.action == "wheel down" ? 1 : -1;
-            const auto to = StepUnit(QuantityOf(r.control), r.before, steps);
-            seen = to ? std::string(Units(QuantityOf(r.control))[*to].text) : r.before;
-        } else if (r.action == "list") {
-            const auto entry = ListEntry(QuantityOf(r.control), r.before);
-            seen = entry ? std::string(Units(QuantityOf(r.control))[*entry].text) : "(none)";
-        } else {
-            continue;  // the box: the front-ends' own
-        }
+        const Played p = Play(r);
+        if (!p.played) continue;
         ++played;
-        EXPECT_EQ(seen, r.after) << Where(r);
+        const Expected want = ParseAfter(r.after);
+        const Field after = Parse(want.text);
+        const std::string seen = after.marked && p.caretKnown ? Marked(p.field.text, p.field.from, p.field.to)
+                                                              : Narrow(p.field.text);
+        EXPECT_EQ(seen, after.marked && p.caretKnown ? want.text : Narrow(after.text)) << Where(r);
+        EXPECT_EQ(p.open, want.openOn.has_value()) << Where(r) << ": the list open afterwards";
+        if (p.open && want.openOn)
+            EXPECT_EQ(p.highlight ? std::string(Units(QuantityOf(r.control))[*p.highlight].text) : "(none)",
+                      *want.openOn)
+                << Where(r) << ": the entry highlighted";
     }
     EXPECT_GT(played, 0);
+}
+
+// The key map's corners that the table's rows do not reach.
+TEST(Hands, KeyNamesAndHistoryKeys) {
+    EXPECT_EQ(KeyNamed("ArrowUp"), Key::kUp);
+    EXPECT_EQ(KeyNamed("Up"), Key::kOther);  // only the browser's names
+    EXPECT_EQ(KeyNamed(""), Key::kOther);
+    EXPECT_EQ(SelectorKey(Key::kOther, {}, false), (KeyAction{Does::kNothing, 0}));
+    EXPECT_EQ(SelectorKey(Key::kEnter, {}, false), (KeyAction{Does::kNothing, 0}));  // no new entry, no choice
+    EXPECT_EQ(SelectorKey(Key::kF4, {.alt = true}, false), (KeyAction{Does::kNothing, 0}));  // the window's Alt+F4
+    EXPECT_EQ(SelectorKey(Key::kUp, {.alt = true, .ctrl = true}, false), (KeyAction{Does::kNothing, 0}));
+    EXPECT_EQ(HistoryKeyOf('z', {.ctrl = true}), HistoryKey::kUndo);
+    EXPECT_EQ(HistoryKeyOf('Z', {.ctrl = true, .shift = true}), HistoryKey::kRedo);
+    EXPECT_EQ(HistoryKeyOf('y', {.ctrl = true}), HistoryKey::kRedo);
+    EXPECT_EQ(HistoryKeyOf('Y', {.ctrl = true, .shift = true}), HistoryKey::kNone);
+    EXPECT_EQ(HistoryKeyOf('z', {.alt = true, .ctrl = true}), HistoryKey::kNone);
+    EXPECT_EQ(HistoryKeyOf('z', {}), HistoryKey::kNone);
+    EXPECT_EQ(MoveHighlight(Quantity::kInductance, 3, -kPageSteps), 0u);
+    EXPECT_TRUE(ChoiceIsStep("MM", "mm"));
+    EXPECT_FALSE(ChoiceIsStep("mm", "mm"));
 }
 
 TEST(Hands, FirstLineStopsAtTheFirstCrOrLf) {
@@ -136,6 +251,8 @@ TEST(Hands, FirstLineStopsAtTheFirstCrOrLf) {
     EXPECT_EQ(Insert(u"ab", 0, 2, u""), (Edited{u"", 0}));
     // Positions out of order or past the end.
     EXPECT_EQ(Insert(u"abc", 9, 1, u"x\n"), (Edited{u"ax", 2}));
+    EXPECT_EQ(Insert(u"abc", 1, 9, u"x"), (Edited{u"ax", 2}));
+    EXPECT_EQ(Insert(u"abc", 9, 9, u"x"), (Edited{u"abcx", 4}));
 }
 
 TEST(Hands, RunAtTheEndsAndAmongSpaces) {
@@ -173,6 +290,8 @@ TEST(Hands, ALinkMeansTheSameNumbersInEveryLanguage) {
     EXPECT_EQ(WriteLink({"12,5", "1", "cm", "1", "cm", "uH"}, ','), "n=12.5&d=1&du=cm&l=1&lu=cm&u=uH");
     EXPECT_EQ(WriteLink({"12.5", "1", "cm", "1", "cm", "uH"}, ','), "n=12%2C5&d=1&du=cm&l=1&lu=cm&u=uH");
     EXPECT_EQ(WriteLink({"12.5", "", "m H", "", "", ""}, '.'), "n=12.5&d=&du=m%20H&l=&lu=&u=");
+    // The unreserved marks as they are, as encodeURIComponent writes them.
+    EXPECT_EQ(WriteLink({"", "", "-_.!~*'()", "", "", "=&+/"}, '.'), "n=&d=&du=-_.!~*'()&l=&lu=&u=%3D%26%2B%2F");
     EXPECT_EQ(ReadLink("n=12.5", ',')[0], "12,5");
     EXPECT_EQ(ReadLink("n=12.5", '.')[0], "12.5");
     // A comma where the writer's mark was the full stop stays no number.
@@ -205,6 +324,8 @@ TEST(Hands, ReadingALink) {
     EXPECT_EQ(ReadLink("u=%C2%B5H", '.')[5], "\xC2\xB5H");
     EXPECT_EQ(ReadLink("u=%ED%A0%80", '.')[5], "%ED%A0%80");  // a surrogate
     EXPECT_EQ(ReadLink("%6E=3", '.')[0], "3");                // an escaped key
+    EXPECT_EQ(ReadLink("n=1=2&u=%3D", '.')[0], "1=2");        // split at the first "=" only
+    EXPECT_EQ(ReadLink("n=1=2&u=%3D", '.')[5], "=");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // units, as JavaScript holds them, in a buffer of their own (trelvana_input16);
 // their answers are numbers, or come back in the output buffer.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -148,6 +149,35 @@ TRELVANA_EXPORT std::int32_t trelvana_step_unit(std::uint32_t quantity, std::uin
 TRELVANA_EXPORT std::int32_t trelvana_list_entry(std::uint32_t quantity, std::uint32_t size) {
     const auto at = trelvana::hands::ListEntry(QuantityOf(quantity), std::string_view(input).substr(0, size));
     return at ? static_cast<std::int32_t>(*at) : -1;
+}
+
+// trelvana::hands::SelectorKey: the key's name (KeyboardEvent.key, UTF-8,
+// `size` bytes in the input buffer), the modifiers as bits (1 Alt, 2 Ctrl,
+// 4 Shift) and whether the list is open. Returns what the selector does
+// (the order of hands::Does); trelvana_key_steps then gives its steps.
+namespace {
+std::int32_t keySteps = 0;
+trelvana::hands::Modifiers ModifiersOf(std::uint32_t bits) {
+    return {.alt = (bits & 1) != 0, .ctrl = (bits & 2) != 0, .shift = (bits & 4) != 0};
+}
+}  // namespace
+TRELVANA_EXPORT std::int32_t trelvana_selector_key(std::uint32_t size, std::uint32_t modifiers, std::uint32_t open) {
+    const auto key = trelvana::hands::KeyNamed(std::string_view(input).substr(0, size));
+    const auto action = trelvana::hands::SelectorKey(key, ModifiersOf(modifiers), open != 0);
+    keySteps = action.steps;
+    return static_cast<std::int32_t>(action.does);
+}
+TRELVANA_EXPORT std::int32_t trelvana_key_steps() { return keySteps; }
+
+// trelvana::hands::MoveHighlight from entry `from` (-1: none).
+TRELVANA_EXPORT std::int32_t trelvana_move_highlight(std::uint32_t quantity, std::int32_t from, std::int32_t steps) {
+    const std::optional<std::size_t> start = from < 0 ? std::nullopt : std::optional<std::size_t>(from);
+    return static_cast<std::int32_t>(trelvana::hands::MoveHighlight(QuantityOf(quantity), start, steps));
+}
+
+// trelvana::hands::HistoryKeyOf: 0 none, 1 undo, 2 redo.
+TRELVANA_EXPORT std::int32_t trelvana_history_key(std::uint32_t letter, std::uint32_t modifiers) {
+    return static_cast<std::int32_t>(trelvana::hands::HistoryKeyOf(static_cast<char>(letter), ModifiersOf(modifiers)));
 }
 
 // trelvana::hands::WriteLink of the six texts in the input buffer (UTF-8,

@@ -226,43 +226,38 @@ function selector(name, quantity) {
     input.setAttribute('aria-expanded', 'false');
     highlight(-1);
   }
+  // A choice is an edit of the text, so the browser's undo takes it back;
+  // the entry already shown changes nothing and adds no step.
   function choose(i) {
     close();
     const text = options[i].textContent;
-    if (input.value !== text) input.value = text;
     input.focus();
-    changed();
+    if (input.value === text) return;
+    input.select();
+    document.execCommand('insertText', false, text);  // its input event recalculates
   }
 
   input.addEventListener('input', changed);
+  // The core's map of the selector's keys.
   input.addEventListener('keydown', (e) => {
-    const down = e.key === 'ArrowDown', up = e.key === 'ArrowUp';
-    if ((e.altKey && (down || up)) || e.key === 'F4') {
-      e.preventDefault();
-      if (isOpen()) close(); else open();
-    } else if (isOpen() && (down || up)) {
-      e.preventDefault();
-      highlight(Math.min(options.length - 1, Math.max(0, highlighted + (down ? 1 : -1))));
-    } else if (isOpen() && e.key === 'Enter') {
-      e.preventDefault();
-      if (highlighted >= 0) choose(highlighted); else close();
-    } else if (isOpen() && e.key === 'Escape') {
-      e.preventDefault();
-      close();
-    } else if ((down || up || e.key === 'PageDown' || e.key === 'PageUp') && !(e.ctrlKey && (down || up))) {
-      // With the list closed the arrows step from the entry shown.
-      e.preventDefault();
-      step(down || e.key === 'PageDown' ? 1 : -1);
-    }
+    if (!calc) return;
+    const action = calc.selectorKey(e.key, e, isOpen());
+    if (action.does === 'nothing') return;
+    e.preventDefault();
+    if (action.does === 'step') step(action.steps);
+    else if (action.does === 'open') open();
+    else if (action.does === 'close') close();
+    else if (action.does === 'move') highlight(calc.moveHighlight(quantity, highlighted, action.steps));
+    else if (action.does === 'choose') { if (highlighted >= 0) choose(highlighted); else close(); }
   });
   function step(steps) {
-    const to = calc ? calc.stepUnit(quantity, input.value, steps) : -1;
+    const to = calc.stepUnit(quantity, input.value, steps);
     if (to >= 0) choose(to);
   }
   root.addEventListener('wheel', (e) => {
     if (isOpen() || e.deltaY === 0) return;
     e.preventDefault();
-    step(e.deltaY > 0 ? 1 : -1);
+    if (calc) step(e.deltaY > 0 ? 1 : -1);
   }, { passive: false });
   input.addEventListener('blur', () => { if (isOpen()) close(); });
   root.querySelector('.drop').addEventListener('mousedown', (e) => {
@@ -297,6 +292,13 @@ for (const input of document.querySelectorAll('#TForm1 input[type=text]')) {
     // A drop: the selection stands at the drop point by now.
     if (e.inputType === 'insertFromDrop') insertion(e, e.data ?? (e.dataTransfer && e.dataTransfer.getData('text/plain')));
     else if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText') insertion(e, e.data);
+  });
+  // Undo and redo by the core's keys (Ctrl+Y is no redo in every browser).
+  input.addEventListener('keydown', (e) => {
+    const does = calc && calc.historyKey(e.key, e);
+    if (!does) return;
+    e.preventDefault();
+    document.execCommand(does);
   });
   // The browser's own double-click stops a word at "." "," "-" "E": the
   // second press selects the core's run at the caret the first one placed.

@@ -19,6 +19,11 @@ const Record = Object.freeze({
 const kLengthBytes = 4;
 const lengthAt = (heap, at) => heap[at] | (heap[at + 1] << 8) | (heap[at + 2] << 16) | (heap[at + 3] << 24);
 
+// trelvana::hands::Does and HistoryKey, in their order.
+const DOES = ['nothing', 'step', 'open', 'move', 'choose', 'close'];
+const HISTORY = [null, 'undo', 'redo'];
+const modifierBits = (alt, ctrl, shift) => (alt ? 1 : 0) | (ctrl ? 2 : 0) | (shift ? 4 : 0);
+
 function bind(core) {
   // The six lengths of the last putInput; reused, as every call would
   // otherwise leave an array behind for the collector.
@@ -136,6 +141,23 @@ function bind(core) {
     listEntry(quantity, shown) {
       putInput([shown]);
       return core._trelvana_list_entry(quantity === 'length' ? 0 : 1, sizes[0]);
+    },
+    // What a unit selector does with a key (KeyboardEvent.key `key`, the
+    // modifiers held, its list open or not): { does, steps }, does one of
+    // 'nothing', 'step', 'open', 'move', 'choose', 'close'.
+    selectorKey(key, { altKey, ctrlKey, shiftKey }, open) {
+      putInput([key]);
+      const does = core._trelvana_selector_key(sizes[0], modifierBits(altKey, ctrlKey, shiftKey), open ? 1 : 0);
+      return { does: DOES[does], steps: core._trelvana_key_steps() };
+    },
+    // The entry the open list highlights after `steps` from `from` (-1: none).
+    moveHighlight(quantity, from, steps) {
+      return core._trelvana_move_highlight(quantity === 'length' ? 0 : 1, from, steps);
+    },
+    // 'undo', 'redo' or null for a key (a single character) with modifiers.
+    historyKey(key, { altKey, ctrlKey, shiftKey }) {
+      if (key.length !== 1) return null;
+      return HISTORY[core._trelvana_history_key(key.charCodeAt(0), modifierBits(altKey, ctrlKey, shiftKey))];
     },
     // The fragment (without "#") for the six texts, with the writer's mark.
     writeLink(fields, mark) {

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QValidator>
@@ -28,7 +29,9 @@ namespace {
 // A line edit cannot show a line break, and a number copied from a
 // spreadsheet comes with one: of an inserted text only its first line stays.
 // The validator sees the whole new text with the caret after the insertion;
-// what was inserted is found against the text as it stood before.
+// the place it was made at is the selection (or caret) the field had just
+// before, which the field reports as it changes: nothing is guessed from
+// the texts, which may share a start or an end with what was inserted.
 // A text that the validator changes makes QLineEdit forget its whole undo
 // history, so an insertion with a line break is refused instead (QLineEdit
 // takes it back and keeps its history) and its first line inserted anew,
@@ -37,6 +40,9 @@ class FirstLineOnly : public QValidator {
 public:
     explicit FirstLineOnly(QLineEdit& field) : QValidator(&field), field_(field), before_(field.text()) {
         connect(&field, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+        connect(&field, &QLineEdit::selectionChanged, this, &FirstLineOnly::FollowPlace);
+        connect(&field, &QLineEdit::cursorPositionChanged, this, &FirstLineOnly::FollowPlace);
+        FollowPlace();
     }
 
     // Makes the insertion a refused one stands for. Called after each event
@@ -55,33 +61,28 @@ public:
 
     State validate(QString& text, int& caret) const override {
         if (FirstLine(text).size() == text.size()) return Acceptable;
-        const qsizetype tail = text.size() - caret;
-        // A text set by the program (or through a screen reader) has no undo
-        // history to keep (setText clears it), and QLineEdit would keep a
-        // refused one as it is: keep its first line instead.
-        if (!field_.isUndoAvailable() || caret < 0 || tail < 0 || tail > before_.size() ||
-            !before_.endsWith(QStringView(text).mid(caret))) {
-            text = FirstLine(text);  // not an insertion at the caret: keep the first line of all
+        // The insertion went in over [from_, to_) of the text before, and the
+        // caret stands after it; a text that this does not explain was set
+        // by the program (or through a screen reader: setText clears the
+        // undo history) and keeps its first line as it is.
+        const qsizetype kept = before_.size() - to_;
+        const qsizetype insertedSize = text.size() - from_ - kept;
+        const bool explained = field_.isUndoAvailable() && insertedSize >= 0 && caret == from_ + insertedSize &&
+                               QStringView(text).left(from_) == QStringView(before_).left(from_) &&
+                               QStringView(text).right(kept) == QStringView(before_).right(kept);
+        if (!explained) {
+            text = FirstLine(text);
             caret = static_cast<int>(text.size());
             return Acceptable;
         }
-        // The insertion starts where the new text first differs from the old
-        // one, which never holds a line break itself.
-        const qsizetype room = qMin<qsizetype>(caret, before_.size() - tail);
-        qsizetype start = 0;
-        while (start < room && text[start] == before_[start]) ++start;
-        const qsizetype replacedEnd = before_.size() - tail;
-        const auto edited =
-            trelvana::hands::Insert(View(before_), static_cast<std::size_t>(start),
-                                    static_cast<std::size_t>(replacedEnd), View(text.mid(start, caret - start)));
+        const auto edited = trelvana::hands::Insert(View(before_), static_cast<std::size_t>(from_),
+                                                    static_cast<std::size_t>(to_), View(text.mid(from_, insertedSize)));
         // Nothing left to insert: refused, the field undoes the paste and
         // reports no change.
         if (!edited) return Invalid;
         const QString inserted =
-            QString::fromUtf16(edited->text.data() + start, static_cast<qsizetype>(edited->caret) - start);
-        if (edited->text.size() == static_cast<std::size_t>(before_.size()) && View(before_) == edited->text)
-            return Invalid;
-        pending_ = Pending{before_, static_cast<int>(start), static_cast<int>(replacedEnd - start), inserted};
+            QString::fromUtf16(edited->text.data() + from_, static_cast<qsizetype>(edited->caret) - from_);
+        pending_ = Pending{before_, from_, to_ - from_, inserted};
         auto* self = const_cast<FirstLineOnly*>(this);
         QMetaObject::invokeMethod(
             self, [self] { self->InsertPending(); }, Qt::QueuedConnection);
@@ -96,8 +97,19 @@ private:
         QString text;  // what stays of it
     };
 
+    // The selection, or the caret when there is none, as the field stands.
+    void FollowPlace() {
+        if (field_.hasSelectedText()) {
+            from_ = field_.selectionStart();
+            to_ = field_.selectionEnd();
+        } else {
+            from_ = to_ = field_.cursorPosition();
+        }
+    }
+
     QLineEdit& field_;
     QString before_;
+    int from_ = 0, to_ = 0;  // where the next insertion goes in
     mutable std::optional<Pending> pending_;
 };
 
@@ -153,6 +165,33 @@ protected:
     }
 };
 
+// Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y as the core maps them, whatever the
+// desktop's own key bindings say (Ctrl+Y is no redo on every one).
+class HistoryKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (field == nullptr || key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return false;
+        const Qt::KeyboardModifiers m = key->modifiers();
+        const auto does = trelvana::hands::HistoryKeyOf(
+            static_cast<char>('a' + (key->key() - Qt::Key_A)),
+            {.alt = m.testFlag(Qt::AltModifier), .ctrl = m.testFlag(Qt::ControlModifier),
+             .shift = m.testFlag(Qt::ShiftModifier)});
+        if (does == trelvana::hands::HistoryKey::kNone) return false;
+        event->accept();
+        if (event->type() == QEvent::ShortcutOverride) return true;  // the key comes to the field
+        if (field->isReadOnly()) return true;
+        if (does == trelvana::hands::HistoryKey::kUndo) field->undo();
+        else field->redo();
+        return true;
+    }
+};
+
 }  // namespace
 
 void KeepNumbersWhole(QLineEdit& field) {
@@ -162,4 +201,5 @@ void KeepNumbersWhole(QLineEdit& field) {
     if (auto* selector = qobject_cast<QComboBox*>(field.parentWidget()))
         selector->installEventFilter(new InsertsAfterEvent(*validator, &field));
     field.installEventFilter(new WholeRunOnDoubleClick(&field));
+    field.installEventFilter(new HistoryKeys(&field));
 }

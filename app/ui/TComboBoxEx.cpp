@@ -117,8 +117,7 @@ void TComboBoxEx::Step(int steps) {
     const int entry = findText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
                                Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (entry < 0) return;
-    setCurrentIndex(entry);
-    emit activated(entry);
+    Choose(entry);
 }
 
 void TComboBoxEx::wheelEvent(QWheelEvent* event) {
@@ -126,26 +125,97 @@ void TComboBoxEx::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-void TComboBoxEx::keyPressEvent(QKeyEvent* event) {
-    // Alt opens the list; Ctrl+Up and Ctrl+Down belong to the text field.
-    const int key = event->key();
-    const bool stepKey = !(event->modifiers() & Qt::AltModifier) &&
-                         !((event->modifiers() & Qt::ControlModifier) && (key == Qt::Key_Up || key == Qt::Key_Down));
+namespace {
+
+trelvana::hands::Key CoreKey(int key) {
+    using trelvana::hands::Key;
     switch (key) {
-        case Qt::Key_Up:
-        case Qt::Key_PageUp:
-        case Qt::Key_Down:
-        case Qt::Key_PageDown:
-            if (stepKey) {
-                Step(key == Qt::Key_Up || key == Qt::Key_PageUp ? -1 : 1);
-                event->accept();
-                return;
-            }
-            break;
-        default:
-            break;
+        case Qt::Key_Up: return Key::kUp;
+        case Qt::Key_Down: return Key::kDown;
+        case Qt::Key_PageUp: return Key::kPageUp;
+        case Qt::Key_PageDown: return Key::kPageDown;
+        case Qt::Key_Home: return Key::kHome;
+        case Qt::Key_End: return Key::kEnd;
+        case Qt::Key_F4: return Key::kF4;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return Key::kEnter;
+        case Qt::Key_Escape: return Key::kEscape;
+        default: return Key::kOther;
     }
-    QComboBox::keyPressEvent(event);
+}
+
+trelvana::hands::Modifiers CoreModifiers(Qt::KeyboardModifiers m) {
+    return {.alt = m.testFlag(Qt::AltModifier), .ctrl = m.testFlag(Qt::ControlModifier),
+            .shift = m.testFlag(Qt::ShiftModifier)};
+}
+
+}  // namespace
+
+// The core's map says what a key does; QComboBox's own idea (Alt+Up and
+// Alt+PageUp stepping from its current index, which a typed text that is no
+// entry does not move) never acts.
+void TComboBoxEx::keyPressEvent(QKeyEvent* event) {
+    using trelvana::hands::Does;
+    const trelvana::hands::Key key = CoreKey(event->key());
+    if (key == trelvana::hands::Key::kOther) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    const trelvana::hands::KeyAction action =
+        trelvana::hands::SelectorKey(key, CoreModifiers(event->modifiers()), false);
+    if (action.does == Does::kStep) {
+        Step(action.steps);
+    } else if (action.does == Does::kOpen) {
+        showPopup();
+    } else {
+        // The text field's (Home, End, Ctrl+Up …), past QComboBox's filter on
+        // it; a key the field does not take goes on to the window.
+        QLineEdit* edit = lineEdit();
+        event->ignore();
+        if (edit != nullptr) static_cast<QObject*>(edit)->event(event);
+        return;
+    }
+    event->accept();
+}
+
+// Keys in the open list: the same map, the list side of it.
+bool TComboBoxEx::ListKey(QKeyEvent* event) {
+    using trelvana::hands::Does;
+    const trelvana::hands::Key key = CoreKey(event->key());
+    if (key == trelvana::hands::Key::kOther) return false;
+    const trelvana::hands::KeyAction action =
+        trelvana::hands::SelectorKey(key, CoreModifiers(event->modifiers()), true);
+    QAbstractItemView* list = view();
+    switch (action.does) {
+        case Does::kMove: {
+            const QModelIndex current = list->currentIndex();
+            const std::size_t to = trelvana::hands::MoveHighlight(
+                quantity_, current.isValid() ? std::optional<std::size_t>(current.row()) : std::nullopt,
+                action.steps);
+            const QModelIndex entry = model()->index(static_cast<int>(to), modelColumn(), rootModelIndex());
+            list->setCurrentIndex(entry);
+            list->selectionModel()->select(entry, QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+        case Does::kChoose: {
+            const QModelIndex current = list->currentIndex();
+            hidePopup();
+            if (current.isValid()) Choose(current.row());
+            return true;
+        }
+        case Does::kClose:
+            hidePopup();
+            return true;
+        default:
+            return false;  // the list's own (or nothing)
+    }
+}
+
+// A choice: the entry's text in place, then the choice's one change.
+void TComboBoxEx::Choose(int entry) {
+    setCurrentIndex(entry);
+    if (lineEdit()->text() != itemText(entry)) lineEdit()->setText(itemText(entry));
+    emit activated(entry);
 }
 
 void TComboBoxEx::ConfigureLineEdit() {
@@ -181,7 +251,10 @@ void TComboBoxEx::changeEvent(QEvent* event) {
 
 void TComboBoxEx::showPopup() {
     // view() builds the list on first use; its entries get their height here.
-    if (dynamic_cast<EntryDelegate*>(itemDelegate()) == nullptr) setItemDelegate(new EntryDelegate(this));
+    if (dynamic_cast<EntryDelegate*>(itemDelegate()) == nullptr) {
+        setItemDelegate(new EntryDelegate(this));
+        view()->installEventFilter(this);
+    }
     if (fontForList_) {
         fontForList_ = false;
         QEvent change(QEvent::FontChange);
@@ -196,6 +269,13 @@ void TComboBoxEx::showPopup() {
     } else if (QItemSelectionModel* selection = view()->selectionModel()) {
         selection->clear();
     }
+}
+
+bool TComboBoxEx::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == view() && view()->isVisible() &&
+        ListKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QComboBox::eventFilter(watched, event);
 }
 
 void TComboBoxEx::hidePopup() {

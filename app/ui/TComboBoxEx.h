@@ -45,6 +45,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // Once per edit of the text by the user (typing, deleting, cutting,
@@ -57,6 +58,8 @@ private:
     void FollowText(const QString& text);
     bool ListBuilt() const;
     void Step(int steps);
+    void Choose(int entry);
+    bool ListKey(QKeyEvent* event);
 
     bool fontForList_ = false;  // a font change the list has yet to get
     trelvana::Quantity quantity_ = trelvana::Quantity::kLength;

@@ -1,6 +1,7 @@
 #include "trelvana/hands.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace trelvana::hands {
 
@@ -48,6 +49,61 @@ std::optional<std::size_t> StepUnit(Quantity quantity, std::string_view shown, i
     const auto to = static_cast<std::size_t>(std::clamp(static_cast<long>(*from) + steps, 0L, last));
     if (to == *from) return std::nullopt;
     return to;
+}
+
+Key KeyNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, Key> kNames[] = {
+        {"ArrowUp", Key::kUp}, {"ArrowDown", Key::kDown}, {"PageUp", Key::kPageUp}, {"PageDown", Key::kPageDown},
+        {"Home", Key::kHome},  {"End", Key::kEnd},        {"F4", Key::kF4},         {"Enter", Key::kEnter},
+        {"Escape", Key::kEscape},
+    };
+    for (const auto& [n, key] : kNames)
+        if (n == name) return key;
+    return Key::kOther;
+}
+
+KeyAction SelectorKey(Key key, Modifiers m, bool listOpen) {
+    const bool plain = !m.alt && !m.ctrl && !m.shift;
+    const bool altOnly = m.alt && !m.ctrl && !m.shift;
+    const bool toggle = (altOnly && (key == Key::kUp || key == Key::kDown)) || (plain && key == Key::kF4);
+    if (!listOpen) {
+        if (toggle) return {Does::kOpen, 0};
+        if (!plain) return {Does::kNothing, 0};
+        switch (key) {
+            case Key::kUp: return {Does::kStep, -1};
+            case Key::kDown: return {Does::kStep, 1};
+            case Key::kPageUp: return {Does::kStep, -kPageSteps};
+            case Key::kPageDown: return {Does::kStep, kPageSteps};
+            default: return {Does::kNothing, 0};
+        }
+    }
+    if (toggle) return {Does::kClose, 0};
+    if (!plain) return {Does::kNothing, 0};
+    switch (key) {
+        case Key::kUp: return {Does::kMove, -1};
+        case Key::kDown: return {Does::kMove, 1};
+        case Key::kPageUp:
+        case Key::kHome: return {Does::kMove, -kPageSteps};
+        case Key::kPageDown:
+        case Key::kEnd: return {Does::kMove, kPageSteps};
+        case Key::kEnter: return {Does::kChoose, 0};
+        case Key::kEscape: return {Does::kClose, 0};
+        default: return {Does::kNothing, 0};
+    }
+}
+
+std::size_t MoveHighlight(Quantity quantity, std::optional<std::size_t> from, int steps) {
+    const long last = static_cast<long>(Units(quantity).size()) - 1;
+    const long start = from ? static_cast<long>(*from) : -1;
+    return static_cast<std::size_t>(std::clamp(start + steps, 0L, last));
+}
+
+HistoryKey HistoryKeyOf(char letter, Modifiers m) {
+    if (!m.ctrl || m.alt) return HistoryKey::kNone;
+    const char c = letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+    if (c == 'z') return m.shift ? HistoryKey::kRedo : HistoryKey::kUndo;
+    if (c == 'y' && !m.shift) return HistoryKey::kRedo;
+    return HistoryKey::kNone;
 }
 
 namespace {

@@ -146,6 +146,35 @@ std::shared_ptr<BoxClosing> CloseNextBoxBy(const QString& how) {
     return closing;
 }
 
+// A key with its modifiers, named as a browser names it ("Alt+ArrowUp",
+// "Control+Shift+z", "F4").
+std::pair<Qt::Key, Qt::KeyboardModifiers> Chord(const QString& chord) {
+    QStringList parts = chord.split(u'+');
+    const QString name = parts.takeLast();
+    Qt::KeyboardModifiers mods;
+    for (const QString& m : parts)
+        mods |= m == "Alt" ? Qt::AltModifier : m == "Control" ? Qt::ControlModifier : Qt::ShiftModifier;
+    static const QHash<QString, Qt::Key> kNames = {
+        {"ArrowUp", Qt::Key_Up},  {"ArrowDown", Qt::Key_Down}, {"PageUp", Qt::Key_PageUp},
+        {"PageDown", Qt::Key_PageDown}, {"Home", Qt::Key_Home}, {"End", Qt::Key_End},
+        {"F4", Qt::Key_F4},       {"Enter", Qt::Key_Return},   {"Escape", Qt::Key_Escape},
+    };
+    if (name.size() == 1 && name[0].isLetter())
+        return {static_cast<Qt::Key>(Qt::Key_A + (name[0].toLower().unicode() - u'a')), mods};
+    const auto found = kNames.find(name);
+    return {found == kNames.end() ? Qt::Key_unknown : *found, mods};
+}
+
+// A key as the keyboard gives it: to the open list while one is open (it
+// holds the keyboard), else to the focused control.
+void PressReally(Qt::Key key, Qt::KeyboardModifiers mods) {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, key, mods);
+        return;
+    }
+    Press(key, mods);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(HandsRow)
@@ -300,53 +329,75 @@ private slots:
             if (before.from == before.to) edit->setCursorPosition(before.from);
             else edit->setSelection(before.from, before.to - before.from);
         }
-        const Marked after = ParseMarked(row.after);
+        const QString& action = row.action;
+        if (boxes) boxes->Clear();
+        const QString textBefore = edit->text(), markedBefore = MarkedState(edit);
+        const QStringList steps = action.split(QStringLiteral(" then "));
+        const qsizetype open = row.after.indexOf(QStringLiteral(", open: "));
+        const QString afterText = open < 0 ? row.after : row.after.left(open);
+        const Marked after = ParseMarked(afterText);
         const auto check = [&](const QString& seen, const QString& expected) {
             QVERIFY2(seen == expected,
                      qPrintable(QStringLiteral("%1: expected \"%2\", seen \"%3\"").arg(why, expected, seen)));
         };
-        const QString& action = row.action;
-        if (boxes) boxes->Clear();
-        const QString textBefore = edit->text();
-        if (action.startsWith("paste ")) {
-            QApplication::clipboard()->setText(Unescaped(action.mid(6)));
-            Press(Qt::Key_V, Qt::ControlModifier);
-            check(after.marked ? MarkedState(edit) : edit->text(), row.after);
-            QCOMPARE(boxes->boxes.size(), edit->text() == textBefore ? 0 : 1);
-        } else if (action.startsWith("dblclick ")) {
-            const int x = XOfCharacter(edit, action.mid(9).toInt());
-            QVERIFY(x >= 0);
-            QTest::mouseDClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
-            check(MarkedState(edit), row.after);
-            QApplication::clipboard()->clear();
-            QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
-            check(QApplication::clipboard()->text(), edit->selectedText());
-        } else if (action == "list") {
-            QVERIFY(combo != nullptr);
-            Press(Qt::Key_Down, Qt::AltModifier);
-            QAbstractItemView* view = combo->view();
-            QTRY_VERIFY(view->isVisible());
-            const QModelIndexList selected = view->selectionModel()->selectedIndexes();
-            const QString shown = selected.isEmpty() ? QStringLiteral("(none)") : selected[0].data().toString();
-            combo->hidePopup();
-            QTRY_VERIFY(!view->isVisible());
-            check(shown, row.after);
-            QCOMPARE(combo->currentText(), before.text);
-            QVERIFY(boxes->boxes.isEmpty());
-        } else if (action == "Down" || action == "Up" || action.startsWith("wheel ")) {
-            QVERIFY(combo != nullptr);
-            if (action.startsWith("wheel")) {
-                const QPoint at = combo->rect().center();
-                const QPoint notch(0, action == "wheel up" ? 120 : -120);
-                QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), notch, Qt::NoButton, Qt::NoModifier,
-                                  Qt::NoScrollPhase, false);
-                QApplication::sendEvent(combo, &wheel);
-            } else {
-                Press(action == "Up" ? Qt::Key_Up : Qt::Key_Down);
+        if (!boxRow) {
+            for (const QString& step : steps) {
+                if (step.startsWith("paste ")) {
+                    QApplication::clipboard()->setText(Unescaped(step.mid(6)));
+                    Press(Qt::Key_V, Qt::ControlModifier);
+                } else if (step.startsWith("dblclick ")) {
+                    const int x = XOfCharacter(edit, step.mid(9).toInt());
+                    QVERIFY(x >= 0);
+                    QTest::mouseDClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+                    QApplication::clipboard()->clear();
+                    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+                    check(QApplication::clipboard()->text(), edit->selectedText());
+                } else if (step == "list") {
+                    QVERIFY(combo != nullptr);
+                    Press(Qt::Key_Down, Qt::AltModifier);
+                    QTRY_VERIFY(combo->view()->isVisible());
+                } else if (step.startsWith("choose ")) {
+                    QVERIFY(combo != nullptr && combo->view()->isVisible());
+                    const int entry = combo->findText(step.mid(7), Qt::MatchExactly | Qt::MatchCaseSensitive);
+                    QVERIFY2(entry >= 0, qPrintable(step));
+                    QAbstractItemView* view = combo->view();
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                      view->visualRect(view->model()->index(entry, 0)).center());
+                    QTRY_VERIFY(!view->isVisible());
+                } else if (step.startsWith("wheel ")) {
+                    QVERIFY(combo != nullptr);
+                    const QPoint at = combo->rect().center();
+                    const QPoint notch(0, step == "wheel up" ? 120 : -120);
+                    QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), notch, Qt::NoButton, Qt::NoModifier,
+                                      Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(combo, &wheel);
+                } else if (step == "Down" || step == "Up" || step.startsWith("key ")) {
+                    const auto [key, mods] = Chord(step == "Down" ? "ArrowDown" : step == "Up" ? "ArrowUp" : step.mid(4));
+                    QVERIFY2(key != Qt::Key_unknown, qPrintable("no such key: " + step));
+                    PressReally(key, mods);
+                } else {
+                    QFAIL(qPrintable("no such action: " + step));
+                }
             }
-            check(combo->currentText(), row.after);
-            QCOMPARE(boxes->boxes.size(), combo->currentText() == textBefore ? 0 : 1);  // one recalculation per step
-        } else if (boxRow) {
+            // The list: open on the entry the row names, or closed.
+            const bool listShown = combo != nullptr && combo->view()->isVisible();
+            QVERIFY2(listShown == (open >= 0), qPrintable(why + (listShown ? ": the list is open" : ": no list open")));
+            if (listShown) {
+                const QModelIndexList selected = combo->view()->selectionModel()->selectedIndexes();
+                check(selected.isEmpty() ? QStringLiteral("(none)") : selected[0].data().toString(),
+                      row.after.mid(open + 8));
+                combo->hidePopup();
+                QTRY_VERIFY(!combo->view()->isVisible());
+            }
+            check(after.marked ? MarkedState(edit) : edit->text(), afterText);
+            // One recalculation per step that changes the field, none for one
+            // that leaves it as it was (a paste of the same text over itself
+            // is an edit).
+            if (steps.size() == 1 && !action.startsWith("dblclick "))
+                QCOMPARE(boxes->boxes.size(),
+                         edit->text() != textBefore || (action.startsWith("paste ") && MarkedState(edit) != markedBefore)
+                             ? 1 : 0);
+        } else {
             // "type C, close H"
             const qsizetype comma = action.indexOf(u',');
             const QString typed = action.mid(5, comma - 5);
@@ -362,8 +413,6 @@ private slots:
             BoxWatcher more;
             Press(Qt::Key_Backspace);
             check(edit->text(), before.text);
-        } else {
-            QFAIL(qPrintable("no such action: " + action));
         }
     }
 

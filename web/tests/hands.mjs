@@ -85,6 +85,50 @@ async function fresh(hash = '', touch = false) {
   return open(browser, server.url + hash, { width: 400, height: 480, hasTouch: touch });
 }
 
+// One step of a row's action (the table's header names them), as real input.
+async function playStep(page, control, step, why) {
+  const sel = inputOf(control);
+  if (step.startsWith('paste ')) {
+    await page.evaluate((t) => navigator.clipboard.writeText(t), unescape(step.slice(6)));
+    await page.keyboard.down('Control'); await page.keyboard.press('v'); await page.keyboard.up('Control');
+    if (await boxOpen(page)) await page.keyboard.press('Enter');
+    await until(page, 'the box to close', () => !document.getElementById('box').open);
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
+  } else if (step.startsWith('dblclick ')) {
+    const { x, y } = await pointOfCharacter(page, control, Number(step.slice(9)));
+    await page.mouse.move(x, y);
+    await page.mouse.down({ clickCount: 1 }); await page.mouse.up({ clickCount: 1 });
+    await page.mouse.down({ clickCount: 2 }); await page.mouse.up({ clickCount: 2 });
+    const selected = await page.$eval(sel, (el) => el.value.slice(el.selectionStart, el.selectionEnd));
+    await page.keyboard.down('Control'); await page.keyboard.press('c'); await page.keyboard.up('Control');
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied, selected, `${why}: Ctrl+C copies the selection`);
+  } else if (step === 'list') {
+    await page.keyboard.down('Alt'); await page.keyboard.press('ArrowDown'); await page.keyboard.up('Alt');
+    await until(page, 'the list to open', (n) => !document.querySelector(`#${n} ul`).hidden, control);
+  } else if (step.startsWith('choose ')) {
+    const entry = step.slice(7);
+    const li = await page.$$eval(`#${control} li`, (all, e) => all.findIndex((o) => o.textContent === e), entry);
+    assert.ok(li >= 0, `${why}: no entry ${entry}`);
+    const { x, y } = await centre(page, `#${control} li:nth-child(${li + 1})`);
+    await page.mouse.click(x, y);
+  } else if (step.startsWith('wheel ')) {
+    const { x, y } = await centre(page, sel);
+    await page.mouse.move(x, y);
+    await page.mouse.wheel({ deltaY: step === 'wheel up' ? -100 : 100 });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  } else if (step === 'Down' || step === 'Up' || step.startsWith('key ')) {
+    const parts = (step === 'Down' ? 'ArrowDown' : step === 'Up' ? 'ArrowUp' : step.slice(4)).split('+');
+    const key = parts.pop();
+    for (const m of parts) await page.keyboard.down(m);
+    // A letter by its key code, so that Shift gives its capital as a keyboard does.
+    await page.keyboard.press(key.length === 1 && /[a-z]/i.test(key) ? 'Key' + key.toUpperCase() : key);
+    for (const m of parts.reverse()) await page.keyboard.up(m);
+  } else {
+    throw new Error(`no such action: ${step}`);
+  }
+}
+
 async function play(row) {
   const { control, action } = row;
   const before = parse(row.before), want = row.after;
@@ -102,39 +146,19 @@ async function play(row) {
       }
     }
     if (before.marked) await page.$eval(sel, (el, [a, b]) => el.setSelectionRange(a, b), [before.from, before.to]);
-    if (action.startsWith('paste ')) {
-      await page.evaluate((t) => navigator.clipboard.writeText(t), unescape(action.slice(6)));
-      await page.keyboard.down('Control'); await page.keyboard.press('v'); await page.keyboard.up('Control');
-      if (await boxOpen(page)) await page.keyboard.press('Enter');
-      await until(page, 'the box to close', () => !document.getElementById('box').open);
-      await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
-      const seen = parse(want).marked ? await markedState(page, control) : await value(page, control);
-      assert.equal(seen, want, why);
-    } else if (action.startsWith('dblclick ')) {
-      const { x, y } = await pointOfCharacter(page, control, Number(action.slice(9)));
-      await page.mouse.move(x, y);
-      await page.mouse.down({ clickCount: 1 }); await page.mouse.up({ clickCount: 1 });
-      await page.mouse.down({ clickCount: 2 }); await page.mouse.up({ clickCount: 2 });
-      assert.equal(await markedState(page, control), want, why);
-      await page.keyboard.down('Control'); await page.keyboard.press('c'); await page.keyboard.up('Control');
-      const copied = await page.evaluate(() => navigator.clipboard.readText());
-      assert.equal(copied, parse(want).text.slice(parse(want).from, parse(want).to), `${why}: Ctrl+C copies the selection`);
-    } else if (action === 'list') {
-      await page.keyboard.down('Alt'); await page.keyboard.press('ArrowDown'); await page.keyboard.up('Alt');
-      await until(page, 'the list to open', (n) => !document.querySelector(`#${n} ul`).hidden, control);
-      const shown = await page.$$eval(`#${control} li[aria-selected=true]`, (li) => li.map((o) => o.textContent));
-      assert.deepEqual(shown, want === '(none)' ? [] : [want], why);
-      await page.keyboard.press('Escape');
-      assert.equal(await value(page, control), before.text, `${why}: the text stays`);
-    } else if (action === 'Down' || action === 'Up') {
-      await page.keyboard.press('Arrow' + action);
-      assert.equal(await value(page, control), want, why);
-    } else if (action.startsWith('wheel ')) {
-      const { x, y } = await centre(page, sel);
-      await page.mouse.move(x, y);
-      await page.mouse.wheel({ deltaY: action === 'wheel up' ? -100 : 100 });
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
-      assert.equal(await value(page, control), want, why);
+    if (!action.startsWith('type ')) {
+      for (const step of action.split(' then ')) await playStep(page, control, step, why);
+      const open = want.indexOf(', open: ');
+      const text = open < 0 ? want : want.slice(0, open);
+      const listOpen = await page.$eval(`#${control} ul`, (ul) => !ul.hidden).catch(() => false);
+      assert.equal(listOpen, open >= 0, `${why}: the list ${listOpen ? 'is open' : 'is closed'}`);
+      if (listOpen) {
+        const shown = await page.$$eval(`#${control} li[aria-selected=true]`, (li) => li.map((o) => o.textContent));
+        const entry = want.slice(open + 8);
+        assert.deepEqual(shown, entry === '(none)' ? [] : [entry], `${why}: the entry highlighted`);
+      }
+      const seen = parse(text).marked ? await markedState(page, control) : await value(page, control);
+      assert.equal(seen, text, why);
     } else if (action.startsWith('type ')) {
       const [, typed, how] = /^type (.), close (.*)$/.exec(action);
       await page.keyboard.type(typed);

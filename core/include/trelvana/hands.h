@@ -82,6 +82,79 @@ std::optional<std::size_t> StepUnit(Quantity quantity, std::string_view shown, i
 //   ListEntry(Quantity::kInductance, "uH") -> 1    ListEntry(Quantity::kLength, "MM") -> nullopt
 std::optional<std::size_t> ListEntry(Quantity quantity, std::string_view shown);
 
+// ---- the keys of a unit selector
+//
+// One map for every front-end, after the system's own drop-down combo box,
+// with two differences and their reasons:
+// - Ctrl, Shift or Alt with an arrow or a page key never steps: Ctrl with
+//   an arrow moves a text field's caret elsewhere, and a selector that
+//   changed its unit under it would change the result with no sign.
+// - In the open list the arrows move the highlight only, and Enter chooses
+//   it: a user looking down the list recalculates once, not per entry. F4,
+//   Alt+Up and Alt+Down close it as they opened it, choosing nothing.
+
+// The keys a selector looks at, named as a browser's KeyboardEvent.key
+// names them.
+//   KeyNamed("ArrowUp") == Key::kUp    KeyNamed("PageDown") == Key::kPageDown
+//   KeyNamed("a") == Key::kOther       KeyNamed("Up") == Key::kOther
+enum class Key { kOther, kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kF4, kEnter, kEscape };
+Key KeyNamed(std::string_view name);
+
+struct Modifiers {
+    bool alt = false, ctrl = false, shift = false;
+};
+
+// What a selector does with a key.
+enum class Does {
+    kNothing,  // not the selector's: its text field (Home, End, Ctrl+Up …) or the window takes it
+    kStep,     // closed: StepUnit(…, steps) chooses
+    kOpen,     // closed: the list opens on ListEntry's entry
+    kMove,     // open: the highlight moves to MoveHighlight(…, steps)
+    kChoose,   // open: the highlighted entry is chosen and the list closes (none: it closes)
+    kClose,    // open: the list closes, nothing chosen
+};
+struct KeyAction {
+    Does does;
+    int steps;  // kStep, kMove: negative towards the list's start
+    bool operator==(const KeyAction&) const = default;
+};
+
+// A page moves to the list's end: the list shows every entry at once.
+inline constexpr int kPageSteps = 1000;
+
+// The map, for a list that is open or closed.
+//   SelectorKey(Key::kDown, {}, false)            -> {kStep, 1}
+//   SelectorKey(Key::kPageUp, {}, false)          -> {kStep, -kPageSteps}  ("m" -> "mm")
+//   SelectorKey(Key::kUp, {.alt = true}, false)   -> {kOpen, 0}
+//   SelectorKey(Key::kF4, {}, true)               -> {kClose, 0}
+//   SelectorKey(Key::kEnd, {}, true)              -> {kMove, kPageSteps}
+//   SelectorKey(Key::kUp, {.ctrl = true}, false)  -> {kNothing, 0}
+//   SelectorKey(Key::kHome, {}, false)            -> {kNothing, 0}  (the caret)
+KeyAction SelectorKey(Key key, Modifiers modifiers, bool listOpen);
+
+// The entry the open list highlights after `steps` from `from` (none: from
+// before the first entry), stopping at the ends.
+//   MoveHighlight(Quantity::kLength, std::nullopt, 1)   -> 0 ("mm")
+//   MoveHighlight(Quantity::kLength, std::nullopt, -1)  -> 0
+//   MoveHighlight(Quantity::kLength, 2, 1)              -> 2 (the last stays)
+//   MoveHighlight(Quantity::kInductance, 0, kPageSteps) -> 3 ("H")
+std::size_t MoveHighlight(Quantity quantity, std::optional<std::size_t> from, int steps);
+
+// ---- undo and redo in a field or a selector
+//
+// Ctrl+Z takes the last step back, Ctrl+Shift+Z and Ctrl+Y make it again;
+// every front-end keeps one history a field, and a unit chosen in a selector
+// (from the list, by a key or by the wheel) is a step of that history like
+// an edit. Choosing the entry already shown changes nothing and adds no step.
+enum class HistoryKey { kNone, kUndo, kRedo };
+//   HistoryKeyOf('z', {.ctrl = true}) == kUndo   HistoryKeyOf('Z', {.ctrl = true, .shift = true}) == kRedo
+//   HistoryKeyOf('y', {.ctrl = true}) == kRedo   HistoryKeyOf('z', {}) == kNone
+HistoryKey HistoryKeyOf(char letter, Modifiers modifiers);
+
+// Whether choosing `chosen` in a selector showing `shown` is a step.
+//   ChoiceIsStep("mm", "cm") == true    ChoiceIsStep("cm", "cm") == false
+inline bool ChoiceIsStep(std::string_view shown, std::string_view chosen) { return shown != chosen; }
+
 // ---- links: the six texts in an address's fragment
 
 // The six texts in the recalculation's order, and their keys in the fragment.
