@@ -167,16 +167,17 @@ protected:
 
 // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y as the core maps them, whatever the
 // desktop's own key bindings say (Ctrl+Y is no redo on every one).
+// Watches the field, and the selector that passes its keys on to it.
 class HistoryKeys : public QObject {
 public:
-    using QObject::QObject;
+    explicit HistoryKeys(QLineEdit& field) : QObject(&field), field_(field) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        auto* field = qobject_cast<QLineEdit*>(watched);
-        if (field == nullptr || key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return false;
+        QLineEdit* field = &field_;
+        if (key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return false;
         const Qt::KeyboardModifiers m = key->modifiers();
         const auto does = trelvana::hands::HistoryKeyOf(
             static_cast<char>('a' + (key->key() - Qt::Key_A)),
@@ -190,6 +191,9 @@ protected:
         else field->redo();
         return true;
     }
+
+private:
+    QLineEdit& field_;
 };
 
 }  // namespace
@@ -201,5 +205,7 @@ void KeepNumbersWhole(QLineEdit& field) {
     if (auto* selector = qobject_cast<QComboBox*>(field.parentWidget()))
         selector->installEventFilter(new InsertsAfterEvent(*validator, &field));
     field.installEventFilter(new WholeRunOnDoubleClick(&field));
-    field.installEventFilter(new HistoryKeys(&field));
+    auto* history = new HistoryKeys(field);
+    field.installEventFilter(history);
+    if (auto* selector = qobject_cast<QComboBox*>(field.parentWidget())) selector->installEventFilter(history);
 }
