@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "trelvana/errors.h"
@@ -20,34 +23,27 @@ namespace {
 using testing::Outcome;
 using testing::Recalc;
 
+// The rows every front-end types too (tests/data/recalc.tsv).
 TEST(RecalculateTextsTest, WritesTheCompleteRecalculations) {
-    const struct {
-        CoilTexts in;
-        const char* text;
-    } cases[] = {
-        // D == l: the fixed coefficient.
-        {{"10", "1", "cm", "1", "cm", "uH"}, "0.679445970968746"},
-        {{"10", "10", "mm", "1", "cm", "uH"}, "0.679445970968746"},
-        {{"10", "1", "cm", "1", "cm", "nH"}, "679.445970968746"},
-        {{"10", "1", "cm", "1", "cm", "mH"}, "0.000679445970968746"},
-        {{"10", "1", "cm", "1", "cm", "H"}, "6.79445970968746E-7"},
-        {{"1", "1", "m", "1", "m", "H"}, "6.79445970968746E-7"},
-        // Long coils.
-        {{"100", "1", "cm", "10", "cm", "uH"}, "9.46304234245356"},
-        {{"20", "2", "cm", "4", "cm", "uH"}, "3.22986994839985"},
-        {{"25", "0.5", "cm", "3", "cm", "uH"}, "0.479459004620822"},
-        // Short coils.
-        {{"5", "5", "cm", "1", "cm", "uH"}, "1.97284357550303"},
-        {{"10", "1", "cm", "0.5", "cm", "uH"}, "1.03731624509869"},
-        // Negative turns square away.
-        {{"-10", "1", "cm", "1", "cm", "uH"}, "0.679445970968746"},
-        {{"  10  ", "+1", "cm", "1.", "cm", "uH"}, "0.679445970968746"},
-    };
-    for (const auto& c : cases) {
-        const Outcome o = Recalc(c.in);
-        EXPECT_EQ(o.result, std::string("RESULT ") + c.text) << c.in.turns << " " << c.in.diameter;
-        EXPECT_TRUE(o.reports.empty());
+    std::ifstream in(TRELVANA_TEST_DATA "/recalc.tsv");
+    ASSERT_TRUE(in) << TRELVANA_TEST_DATA "/recalc.tsv";
+    int rows = 0;
+    bool header = true;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || std::exchange(header, false)) continue;
+        std::vector<std::string> c;
+        std::stringstream s(line);
+        for (std::string cell; std::getline(s, cell, '\t');) c.push_back(cell);
+        ASSERT_GE(c.size(), 7u) << line;
+        const Outcome o = Recalc({c[0], c[1], c[2], c[3], c[4], c[5]});
+        EXPECT_EQ(o.result, "RESULT " + c[6]) << "recalc.tsv: " << line;
+        EXPECT_TRUE(o.reports.empty()) << "recalc.tsv: " << line;
+        ++rows;
     }
+    EXPECT_GT(rows, 0);
+    // Blanks, a plus sign, a trailing mark: texts no front-end types whole
+    // without a box on the way (a lone "+" is no number).
+    EXPECT_EQ(Recalc({"  10  ", "+1", "cm", "1.", "cm", "uH"}).result, "RESULT 0.679445970968746");
 }
 
 // Coils whose 15th digit depends on one rounding step each (dropping the

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "QtInternals.h"
+#include "trelvana/hands.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ private:
         QLineEdit& field = *selector_.lineEdit();
         const QString chosen = field.text();
         QStringList states = *states_;
-        if (states.last() != chosen) states << chosen;
+        if (trelvana::hands::ChoiceIsStep(states.last().toStdString(), chosen.toStdString())) states << chosen;
         {
             const Quiet quiet(field);
             field.setText(states.first());

@@ -201,49 +201,39 @@ private slots:
         QVERIFY(boxes.boxes.isEmpty());
     }
 
-    void computesTheCompleteRecalculations_data() {
-        QTest::addColumn<QString>("turns");
-        QTest::addColumn<QString>("diameter");
-        QTest::addColumn<QString>("diameterUnit");
-        QTest::addColumn<QString>("length");
-        QTest::addColumn<QString>("lengthUnit");
-        QTest::addColumn<QString>("resultUnit");
-        QTest::addColumn<QString>("result");
-        QTest::addColumn<int>("boxes");  // a lone "-" on the way is no number yet
-        // clang-format off
-        QTest::newRow("equal, uH") << "10" << "1" << "cm" << "1" << "cm" << "uH" << "0.679445970968746" << 0;
-        QTest::newRow("equal, mm") << "10" << "10" << "mm" << "1" << "cm" << "uH" << "0.679445970968746" << 0;
-        QTest::newRow("equal, nH") << "10" << "1" << "cm" << "1" << "cm" << "nH" << "679.445970968746" << 0;
-        QTest::newRow("equal, mH") << "10" << "1" << "cm" << "1" << "cm" << "mH" << "0.000679445970968746" << 0;
-        QTest::newRow("equal, H") << "10" << "1" << "cm" << "1" << "cm" << "H" << "6.79445970968746E-7" << 0;
-        QTest::newRow("equal, metres") << "1" << "1" << "m" << "1" << "m" << "H" << "6.79445970968746E-7" << 0;
-        QTest::newRow("long 1") << "100" << "1" << "cm" << "10" << "cm" << "uH" << "9.46304234245356" << 0;
-        QTest::newRow("long 2") << "20" << "2" << "cm" << "4" << "cm" << "uH" << "3.22986994839985" << 0;
-        QTest::newRow("long 3") << "25" << "0.5" << "cm" << "3" << "cm" << "uH" << "0.479459004620822" << 0;
-        QTest::newRow("short 1") << "5" << "5" << "cm" << "1" << "cm" << "uH" << "1.97284357550303" << 0;
-        QTest::newRow("short 2") << "10" << "1" << "cm" << "0.5" << "cm" << "uH" << "1.03731624509869" << 0;
-        QTest::newRow("negative turns") << "-10" << "1" << "cm" << "1" << "cm" << "uH" << "0.679445970968746" << 1;
-        // clang-format on
-    }
-
+    // The rows of tests/data/recalc.tsv, typed key by key as the page types them.
     void computesTheCompleteRecalculations() {
-        QFETCH(QString, turns);
-        QFETCH(QString, diameter);
-        QFETCH(QString, diameterUnit);
-        QFETCH(QString, length);
-        QFETCH(QString, lengthUnit);
-        QFETCH(QString, resultUnit);
-        QFETCH(QString, result);
-        QFETCH(int, boxes);
+        QFile file(QStringLiteral(TRELVANA_TEST_DATA "/recalc.tsv"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), TRELVANA_TEST_DATA "/recalc.tsv");
         BoxWatcher watcher;
-        Choose(Form1->ComboBoxEx1, diameterUnit);
-        Choose(Form1->ComboBoxEx2, lengthUnit);
-        Choose(Form1->ComboBoxEx3, resultUnit);
-        Retype(Form1->Edit1, turns);
-        Retype(Form1->Edit2, diameter);
-        Retype(Form1->Edit3, length);
-        QCOMPARE(Form1->Edit4->text(), result);
-        QCOMPARE(watcher.boxes.size(), boxes);
+        QStringList wrong;
+        bool header = true;
+        int rows = 0;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            if (line.isEmpty() || line.startsWith(u'#') || std::exchange(header, false)) continue;
+            const QStringList c = line.split(u'\t');
+            QVERIFY2(c.size() >= 7, qPrintable(line));
+            Retype(Form1->ComboBoxEx1->lineEdit(), c[2]);
+            Retype(Form1->ComboBoxEx2->lineEdit(), c[4]);
+            Retype(Form1->ComboBoxEx3->lineEdit(), c[5]);
+            // A lone "-" is no number (a box): the sign goes in front last.
+            QString turns = c[0];
+            const bool negative = turns.startsWith(u'-');
+            Retype(Form1->Edit1, negative ? turns.mid(1) : turns);
+            if (negative) {
+                Press(Qt::Key_Home);
+                Type("-");
+            }
+            Retype(Form1->Edit2, c[1]);
+            Retype(Form1->Edit3, c[3]);
+            if (Form1->Edit4->text() != c[6]) wrong << line + ": seen " + Form1->Edit4->text();
+            ++rows;
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+        QVERIFY(rows > 0);
+        QStringList seen;
+        for (const SeenBox& box : watcher.boxes) seen << box.text;
+        QVERIFY2(seen.isEmpty(), qPrintable("boxes on the way: " + seen.join(" | ")));
     }
 
     void tabVisitsTheControlsInTheirOrderSelectingEditTexts() {

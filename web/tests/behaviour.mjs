@@ -1,8 +1,8 @@
 // The page as a person uses it, in Chromium: typing, the unit selectors by
 // mouse and keyboard, the boxes, the tab order, the address.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { batchResult } from './cases.mjs';
 import { launch, serve, open, fileUrl, value, focused, selection, box, boxOpen, closeBox, chooseWithMouse, design } from './browser.mjs';
@@ -21,24 +21,10 @@ async function typeInto(page, name, text) {
   if (text) await page.keyboard.type(text);
 }
 
-// Rows with the full stop as decimal mark, and what the result field shows.
-const ROWS = [
-  ['10', '1', 'cm', '1', 'cm', 'uH', '0.679445970968746'],
-  ['10', '10', 'mm', '1', 'cm', 'uH', '0.679445970968746'],
-  ['10', '1', 'cm', '1', 'cm', 'nH', '679.445970968746'],
-  ['10', '1', 'cm', '1', 'cm', 'mH', '0.000679445970968746'],
-  ['10', '1', 'cm', '1', 'cm', 'H', '6.79445970968746E-7'],
-  ['1', '1', 'm', '1', 'm', 'H', '6.79445970968746E-7'],
-  ['100', '1', 'cm', '10', 'cm', 'uH', '9.46304234245356'],
-  ['20', '2', 'cm', '4', 'cm', 'uH', '3.22986994839985'],
-  ['25', '0.5', 'cm', '3', 'cm', 'uH', '0.479459004620822'],
-  ['5', '5', 'cm', '1', 'cm', 'uH', '1.97284357550303'],
-  ['10', '1', 'cm', '0.5', 'cm', 'uH', '1.03731624509869'],
-  ['53', '4.12', 'cm', '3.75', 'cm', 'uH', '83.7765782827049'],
-  ['260', '27.4', 'mm', '62.4', 'mm', 'uH', '672.028035504651'],
-  ['-10', '1', 'cm', '1', 'cm', 'uH', '0.679445970968746'],
-  ['1', '1', 'MM', '1', ' cm', 'µH', '6.79445970968746E-7'],  // texts outside the lists: metres, henries
-];
+// Rows with the full stop as decimal mark, and what the result field shows:
+// the table every front-end and the core compute (tests/data/recalc.tsv).
+const ROWS = readFileSync(join(dirname(process.env.TRELVANA_UI), '../../tests/data/recalc.tsv'), 'utf8')
+  .split('\n').filter((line) => line && !line.startsWith('#')).slice(1).map((line) => line.split('\t').slice(0, 7));
 
 describe('typing', () => {
   for (const where of ['file', 'server']) {
