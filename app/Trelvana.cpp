@@ -21,10 +21,8 @@ int main(int argc, char** argv) {
         Application->Initialize();
         Application->CreateForm(Form1);
         return Application->Run();
-    } catch (const trelvana::Exception& e) {
-        Application->ShowErrorBox(e);
     } catch (...) {
-        Application->ShowErrorBox(trelvana::Exception(""));
+        Application->ReportStartupError(std::current_exception());
     }
     return 1;  // start-up failed: tell the launcher
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "trelvana/errors.h"
+#include "trelvana/notes.h"
 #include "trelvana/recalc.h"
 #include "trelvana/units.h"
 
@@ -34,8 +34,9 @@ bool SplitFields(std::string_view line, std::string_view (&fields)[kFields], std
 
 }  // namespace
 
-Processor::Processor(char decimalMark, bool strictUnits)
+Processor::Processor(char decimalMark, bool strictUnits, std::string_view executablePath)
     : out_(STDOUT_FILENO),
+      names_(shell::NamesFromPath(executablePath)),
       mark_(decimalMark),
       strictUnits_(strictUnits),
       sink_([this](const std::string& text) { out_.Line("MATH", text); }) {
@@ -60,8 +61,8 @@ bool Processor::Case(std::string_view line, std::string_view file, unsigned long
         } else {
             out_.Line("UNCHANGED");
         }
-    } catch (const trelvana::Exception& e) {
-        out_.Line("ERROR", e.ClassName(), trelvana::BoxText(e.Message()));
+    } catch (...) {
+        Answer(AnswerFor(shell::Present(std::current_exception(), names_)));
     }
     return true;
 }
@@ -128,26 +129,26 @@ bool Processor::Stream(int fd, std::string_view name, bool& readError) {
 
 bool Processor::UnknownUnits(const std::string_view (&f)[kFields], std::string_view file,
                              unsigned long long lineNumber) {
-    using trelvana::Quantity;
     const struct {
         std::string_view text;
-        Quantity quantity;
-        const char* field;
-    } units[] = {{f[2], Quantity::kLength, "diameter"},
-                 {f[4], Quantity::kLength, "length"},
-                 {f[5], Quantity::kInductance, "result"}};
+        UnitInput input;
+    } units[] = {{f[2], UnitInput::kDiameter}, {f[4], UnitInput::kLength}, {f[5], UnitInput::kResult}};
     std::string& report = report_;  // kept: a flood of them allocates nothing
     report.clear();
     for (const auto& u : units) {
-        if (trelvana::FindUnit(u.quantity, u.text) != nullptr) continue;
+        if (trelvana::FindUnit(QuantityOf(u.input), u.text) != nullptr) continue;
         if (strictUnits_) return Bad("unknown unit " + Quoted(u.text), file, lineNumber);
         if (!report.empty()) report += "; ";
-        report.append("unknown ").append(u.field).append(" unit ");
-        AppendQuoted(report, u.text);
-        report.append(" counted as ").append(trelvana::BaseUnit(u.quantity).text);
+        // The window's and the page's words, its texts escaped for a terminal.
+        AppendUnitWarning(report, u.input, u.text, AppendEscaped);
     }
     SayAt(file, lineNumber, report);
     return true;
+}
+
+void Processor::Answer(const ErrorAnswer& answer) {
+    if (answer.tag == "ERROR") out_.Line(answer.tag, answer.className, answer.text);
+    else out_.Line(answer.tag);
 }
 
 bool Processor::Bad(const std::string& why, std::string_view file, unsigned long long lineNumber) {

@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "answer.h"
 #include "io.h"
 #include "trelvana/mathlib.h"
+#include "trelvana/shell.h"
 #include "trelvana/units.h"
 
 namespace trelvana::batch {
@@ -21,8 +23,9 @@ inline constexpr std::size_t kMaxLine = 1 << 20;
 class Processor {
 public:
     // Reads and writes numbers with `decimalMark`; with `strictUnits` a unit
-    // text that is no unit makes the line malformed.
-    Processor(char decimalMark, bool strictUnits);
+    // text that is no unit makes the line malformed. The executable's path
+    // names the module of an error that is no Exception.
+    Processor(char decimalMark, bool strictUnits, std::string_view executablePath = "trelvana-batch");
 
     // One line without its LF. Returns false when the line was malformed.
     bool Case(std::string_view line, std::string_view file, unsigned long long lineNumber);
@@ -55,8 +58,10 @@ private:
     [[gnu::noinline, gnu::cold]] bool UnknownUnits(const std::string_view (&f)[kFields], std::string_view file,
                                                    unsigned long long lineNumber);
     bool Bad(const std::string& why, std::string_view file, unsigned long long lineNumber);
+    void Answer(const ErrorAnswer& answer);
 
     Output out_;
+    const shell::Names names_;
     const char mark_;
     const bool strictUnits_;
     mathlib::ReportSink sink_;

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     if (const auto status = ReadOptions(argc, argv, options)) return *status;
 
     const WrittenFile output(STDOUT_FILENO), errors(STDERR_FILENO);
-    Processor processor(options.decimalMark, options.strictUnits);
+    Processor processor(options.decimalMark, options.strictUnits, argc > 0 ? argv[0] : "trelvana-batch");
     bool allGood = true;
     bool ioError = false;
     for (const char* file : options.files) {

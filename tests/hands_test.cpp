@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <utility>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tables.h"
 
 namespace trelvana::hands {
 namespace {
@@ -20,24 +20,12 @@ struct Row {
 };
 
 std::vector<Row> Table() {
-    std::ifstream in(TRELVANA_TEST_DATA "/hands.tsv");
-    EXPECT_TRUE(in) << TRELVANA_TEST_DATA "/hands.tsv";
     std::vector<Row> rows;
-    std::string line;
-    bool header = true;
-    for (int n = 1; std::getline(in, line); ++n) {
-        if (line.empty() || line[0] == '#') continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        std::vector<std::string> cells;
-        std::stringstream s(line);
-        for (std::string cell; std::getline(s, cell, '\t');) cells.push_back(cell);
-        EXPECT_GE(cells.size(), 4u) << "line " << n;
-        cells.resize(5);
-        rows.push_back({n, cells[0], cells[1], cells[2], cells[3], cells[4]});
+    for (const auto& row : tables::Read(TRELVANA_TEST_DATA "/hands.tsv", 5)) {
+        const auto& c = row.cells;
+        rows.push_back({row.line, c[0], c[1], c[2], c[3], c[4]});
     }
+    EXPECT_FALSE(rows.empty()) << TRELVANA_TEST_DATA "/hands.tsv";
     return rows;
 }
 

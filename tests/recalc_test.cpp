@@ -5,17 +5,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "trelvana/errors.h"
 #include "trelvana/numtext.h"
 #include "support.h"
+#include "tables.h"
 
 namespace trelvana {
 namespace {
@@ -25,19 +23,12 @@ using testing::Recalc;
 
 // The rows every front-end types too (tests/data/recalc.tsv).
 TEST(RecalculateTextsTest, WritesTheCompleteRecalculations) {
-    std::ifstream in(TRELVANA_TEST_DATA "/recalc.tsv");
-    ASSERT_TRUE(in) << TRELVANA_TEST_DATA "/recalc.tsv";
     int rows = 0;
-    bool header = true;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#' || std::exchange(header, false)) continue;
-        std::vector<std::string> c;
-        std::stringstream s(line);
-        for (std::string cell; std::getline(s, cell, '\t');) c.push_back(cell);
-        ASSERT_GE(c.size(), 7u) << line;
+    for (const auto& row : tables::Read(TRELVANA_TEST_DATA "/recalc.tsv", 7)) {
+        const auto& c = row.cells;
         const Outcome o = Recalc({c[0], c[1], c[2], c[3], c[4], c[5]});
-        EXPECT_EQ(o.result, "RESULT " + c[6]) << "recalc.tsv: " << line;
-        EXPECT_TRUE(o.reports.empty()) << "recalc.tsv: " << line;
+        EXPECT_EQ(o.result, "RESULT " + c[6]) << "recalc.tsv line " << row.line;
+        EXPECT_TRUE(o.reports.empty()) << "recalc.tsv line " << row.line;
         ++rows;
     }
     EXPECT_GT(rows, 0);

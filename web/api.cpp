@@ -16,8 +16,10 @@
 #include "trelvana/errors.h"
 #include "trelvana/hands.h"
 #include "trelvana/mathlib.h"
+#include "trelvana/notes.h"
 #include "trelvana/numtext.h"
 #include "trelvana/recalc.h"
+#include "trelvana/shell.h"
 
 #include "record.h"
 
@@ -50,10 +52,44 @@ void Put(Record tag, std::string_view text) {
     PutText(text);
 }
 
-// Reports go to the output as they are raised, before the outcome.
-const trelvana::mathlib::ReportSink reportSink = [](const std::string& text) { Put(Record::kReport, text); };
+// The page's names, from its program's path (trelvana_program).
+trelvana::shell::Names names = trelvana::shell::NamesFromPath("Trelvana");
+
+// Reports go to the output as they are raised, before the outcome: the
+// caption of their box, then the text.
+const trelvana::mathlib::ReportSink reportSink = [](const std::string& text) {
+    const auto shown = trelvana::shell::PresentReport(text, names);
+    Put(Record::kReport, shown.caption);
+    PutText(shown.text);
+};
+
+// The page's event boundary: an error that leaves `handler` becomes what the
+// core's rule shows of it: a box (kError), or nothing (kUnchanged: the result
+// field keeps its text).
+template <class Handler>
+void Boundary(const Handler& handler) {
+    try {
+        handler();
+    } catch (...) {
+        const auto shown = trelvana::shell::Present(std::current_exception(), names);
+        if (shown.shown == trelvana::shell::Shown::kNothing) {
+            PutTag(Record::kUnchanged);
+        } else {
+            Put(Record::kError, shown.className);
+            PutText(shown.caption);
+            PutText(shown.text);
+        }
+    }
+}
 
 }  // namespace
+
+// The program's path (UTF-8, in the input buffer), from which the boxes'
+// captions are taken by the core's rule, as the desktop's are from its
+// executable's.
+TRELVANA_EXPORT void trelvana_program(std::uint32_t size) {
+    names = trelvana::shell::NamesFromPath(std::string_view(input).substr(0, size));
+}
 
 // A buffer for `size` bytes of field texts, valid until the next call.
 TRELVANA_EXPORT char* trelvana_input(std::uint32_t size) {
@@ -72,29 +108,60 @@ TRELVANA_EXPORT std::uint32_t trelvana_recalculate(std::uint32_t turns, std::uin
     std::size_t at = 0;
     for (int i = 0; i < 6; ++i) {
         if (sizes[i] > input.size() - at) {  // a caller's fault: nothing is read outside the buffer
-            Put(Record::kError, "Exception");
-            PutText("");
+            Boundary([] { throw trelvana::Exception(""); });
             return static_cast<std::uint32_t>(output.size());
         }
         fields[i] = std::string_view(input).substr(at, sizes[i]);
         at += sizes[i];
     }
-    try {
+    trelvana::InputNotes notes;
+    Boundary([&] {
         const auto result = trelvana::RecalculateTexts(
-            {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]}, mark, reportSink);
+            {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]}, mark, reportSink, notes);
         if (result) {
             Put(Record::kResult, result->View());
         } else {
             PutTag(Record::kUnchanged);
         }
-    } catch (const trelvana::Exception& e) {
-        Put(Record::kError, e.ClassName());
-        PutText(trelvana::BoxText(e.Message()));
-    }
+    });
+    for (const std::string& warning : notes.unitWarning) Put(Record::kUnitWarning, warning);
+    if (notes.resultKept) PutTag(Record::kKept);
+    return static_cast<std::uint32_t>(output.size());
+}
+
+// For the page's tests of its boundary: the error a table of cases names
+// (its class, then its message, UTF-8 in the input buffer) raised inside the
+// page's boundary, the outcome in the output buffer as after a
+// recalculation.
+TRELVANA_EXPORT std::uint32_t trelvana_raise_named(std::uint32_t classSize, std::uint32_t messageSize) {
+    output.clear();
+    const std::string_view all(input);
+    if (std::uint64_t{classSize} + messageSize > all.size()) return 0;
+    Boundary([&] {
+        trelvana::shell::RaiseNamed(all.substr(0, classSize), std::string(all.substr(classSize, messageSize)));
+    });
     return static_cast<std::uint32_t>(output.size());
 }
 
 TRELVANA_EXPORT const char* trelvana_output() { return output.data(); }
+
+// trelvana::SpokenResult of the label, the number and the unit text (UTF-8,
+// one after the other in the input buffer): the text in the output buffer,
+// its length returned.
+TRELVANA_EXPORT std::uint32_t trelvana_spoken_result(std::uint32_t labelSize, std::uint32_t numberSize,
+                                                     std::uint32_t unitSize, bool kept) {
+    const std::string_view all(input);
+    if (std::uint64_t{labelSize} + numberSize + unitSize > all.size()) return 0;
+    output = trelvana::SpokenResult(all.substr(0, labelSize), all.substr(labelSize, numberSize),
+                                    all.substr(labelSize + numberSize, unitSize), kept);
+    return static_cast<std::uint32_t>(output.size());
+}
+
+// The marks' colours, 0xRRGGBB: 0 a selector's text that is no unit, 1 a
+// kept result.
+TRELVANA_EXPORT std::uint32_t trelvana_note_colour(std::uint32_t which) {
+    return which == 0 ? trelvana::kWarningColour : trelvana::kKeptColour;
+}
 
 // The decimal mark for a locale's separator text (UTF-8, in the input
 // buffer): the same rule as the desktop's.

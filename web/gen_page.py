@@ -15,7 +15,7 @@ the body's, which binds the controls.
 
   gen_page.py --ui Unit1.ui --module trelvana_wasm.wasm --head modules/start.js
               --body modules/page.js --icon trelvana.png --app-icon trelvana.svg
-              --title Trelvana --source-root . --out-dir site
+              --program Trelvana --source-root . --out-dir site
 """
 import argparse
 import base64
@@ -214,7 +214,7 @@ def write_app(args, page, window_title):
     width, height = int.from_bytes(png[16:20], 'big'), int.from_bytes(png[20:24], 'big')
     files = {'icon.svg': svg, f'icon-{width}.png': png}
     manifest = {
-        'name': window_title, 'short_name': args.title, 'lang': LANG,
+        'name': window_title, 'short_name': args.program, 'lang': LANG,
         'start_url': './', 'scope': './', 'display': 'standalone', 'background_color': '#efefef',
         'icons': [{'src': 'icon.svg', 'sizes': 'any', 'type': 'image/svg+xml'},
                   {'src': f'icon-{width}.png', 'sizes': f'{width}x{height}', 'type': 'image/png'}],
@@ -259,7 +259,8 @@ def parse_args():
     ap.add_argument('--body', required=True, help="the module the end of the body's script runs")
     ap.add_argument('--icon', required=True)
     ap.add_argument('--app-icon', required=True, help='the icon as SVG, for the web app manifest')
-    ap.add_argument('--title', required=True)
+    ap.add_argument('--program', required=True,
+                    help="the desktop executable's path: the core takes the boxes' captions from it")
     ap.add_argument('--source-root', required=True, help="the page's first comment names sources relative to it")
     ap.add_argument('--out-dir', required=True)
     return ap.parse_args()
@@ -497,7 +498,7 @@ def assemble_page(args, top, window_title, body, form_css, form_font, smallest, 
     return f'''<!DOCTYPE html>
 <!-- {provenance(args, graph)} -->
 <!-- {notice} -->
-<html lang="{LANG}" data-title="{html.escape(args.title)}">
+<html lang="{LANG}" data-program="{html.escape(args.program)}">
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width={w}">

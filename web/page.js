@@ -7,7 +7,6 @@ import { loading } from './start.js';
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
-const title = document.documentElement.dataset.title;
 
 // The six inputs in the core's order, with their keys in the address.
 const INPUTS = [
@@ -100,20 +99,53 @@ function showBox(caption, text) {
   });
 }
 
-// The result field, and the same words for a screen reader (a polite live
-// region: read once the user pauses), as the window's field is read.
-function writeResult(bytes) {
-  const text = decoder.decode(bytes);
-  if (text === result.value) return;
-  result.value = text;
-  live.textContent = result.getAttribute('aria-label') + ' ' + text;
+// The result field; the unit its text is in goes with it.
+let shownUnit = null;  // null: the design's "0", in the unit shown at start
+function writeResult(outcome) {
+  shownUnit = outcome.resultUnit;
+  const text = decoder.decode(outcome.text);
+  if (text !== result.value) result.value = text;
+}
+
+// ---- the core's notes beside the inputs, without a box: a selector's text
+// that is no unit in the warning colour, with the warning as its tooltip and
+// description; the result with its unit as the result field's description,
+// and a result kept from earlier inputs in the kept colour, with that
+// description, which says so, as its tooltip. The polite live region (read once the user pauses)
+// says what is new of them, the result as the window's field is read.
+const SELECTORS = ['ComboBoxEx1', 'ComboBoxEx2', 'ComboBoxEx3'].map(field);
+const label = result.getAttribute('aria-label');
+let spokenBefore = null;
+function markNote(el, note, colour) {
+  if ((el.title || '') === note) return false;
+  el.style.color = note ? colour : '';
+  if (note) el.title = note; else el.removeAttribute('title');
+  return true;
+}
+function showNotes(outcome) {
+  const said = [];
+  SELECTORS.forEach((input, i) => {
+    const warning = outcome.warnings[i];
+    if (!markNote(input, warning, calc.noteColour(0))) return;
+    if (warning) input.setAttribute('aria-description', warning); else input.removeAttribute('aria-description');
+    if (warning) said.push(warning);
+  });
+  const unit = shownUnit ?? field('ComboBoxEx3').defaultValue;
+  const described = calc.spokenResult('', result.value, unit, outcome.kept);
+  markNote(result, outcome.kept ? described : '', calc.noteColour(1));
+  result.setAttribute('aria-description', described);
+  const spoken = calc.spokenResult(label, result.value, unit, outcome.kept);
+  if (spoken !== spokenBefore) said.push(spoken);
+  spokenBefore = spoken;
+  if (said.length) live.replaceChildren(...said.map((t) => Object.assign(document.createElement('div'), { textContent: t })));
 }
 
 function present(outcome) {
   // While a box is open nothing else is shown or written: a recalculation
   // from the address or a change of language waits behind it.
   if (!boxOpen && outcome.reports.length === 0 && outcome.kind !== 'error') {
-    if (outcome.kind === 'result') writeResult(outcome.text);
+    if (outcome.kind === 'result') writeResult(outcome);
+    showNotes(outcome);
     performance.clearMarks('trelvana-written');
     performance.mark('trelvana-written');
     return;
@@ -126,11 +158,11 @@ function present(outcome) {
   boxOpen = true;
   waiting++;
   boxes = boxes.then(async () => {
-    // Both boxes are captioned with the program's name (the desktop's
-    // title and its executable's file name are the same word).
-    for (const report of outcome.reports) await showBox(title, decoder.decode(report));
-    if (outcome.kind === 'result') writeResult(outcome.text);
-    if (outcome.kind === 'error') await showBox(title, decoder.decode(outcome.text));
+    // Captions and texts are the core's (its shell rule).
+    for (const report of outcome.reports) await showBox(decoder.decode(report.caption), decoder.decode(report.text));
+    if (outcome.kind === 'result') writeResult(outcome);
+    showNotes(outcome);
+    if (outcome.kind === 'error') await showBox(decoder.decode(outcome.caption), decoder.decode(outcome.text));
     if (--waiting > 0) return;
     boxOpen = false;
     giveBack();
@@ -161,7 +193,8 @@ function entry(fields, withMark = currentMark()) {
 
 function recalculate() {
   if (!calc) { pending = true; return; }
-  present(entry(texts()));
+  const fields = texts();
+  present({ ...entry(fields), resultUnit: fields[5] });
 }
 
 // ---- the address carries the six inputs (the core's link rule: the
@@ -316,7 +349,10 @@ window.addEventListener('hashchange', () => { if (calc && readFragment()) recalc
 
 // Ready: the module instantiated and every face of the design loaded (the
 // faces themselves: the set's own ready waits for the whole document).
-const loaded = loading.then((c) => { calc = c; });
+const loaded = loading.then((c) => {
+  c.program(document.documentElement.dataset.program);
+  calc = c;
+});
 Promise.all([loaded, ...Array.from(document.fonts, (face) => face.load())]).then(() => {
   const fromAddress = location.hash.length > 1 && readFragment();
   if (document.activeElement === document.body || document.activeElement === null) {
@@ -326,7 +362,7 @@ Promise.all([loaded, ...Array.from(document.fonts, (face) => face.load())]).then
   }
   if (fromAddress || pending) recalculate();
   // For tests and the benchmark: the page's own entry point and its state.
-  window.trelvana = { recalculate: entry, mark: currentMark };
+  window.trelvana = { recalculate: entry, mark: currentMark, present, raiseNamed: (...a) => calc.raiseNamed(...a) };
   performance.mark('trelvana-ready');
   document.documentElement.dataset.ready = 'true';
   setTimeout(currentMark, 0);

@@ -10,13 +10,18 @@
 namespace trelvana::web {
 
 // After a recalculation: the reports first, in the order raised, then one
-// last record (kResult, kUnchanged or kError). After a link is read: six
+// record of the outcome (kResult, kUnchanged or kError; an error the user is
+// shown nothing of, EAbort, ends in kUnchanged); then the notes beside the
+// inputs: three kUnitWarning, one per unit selector, and kKept when the
+// result field keeps its text. After a link is read: six
 // records, kNamed or kNotNamed, in the fields' order.
 enum class Record : char {
-    kReport = 'M',     // text: a math-library report
+    kReport = 'M',     // caption, text: a math-library report's box
     kResult = 'R',     // text: the result text
     kUnchanged = 'U',  // (no text): the result field keeps its text
-    kError = 'E',      // class, text: the error's class and the error box's text, with the box's full stop
+    kError = 'E',      // class, caption, text: the error's class and its box's caption and text (the core's shell rule)
+    kUnitWarning = 'W',  // text: a selector's warning (trelvana/notes.h), empty for a unit
+    kKept = 'K',       // (no text): the result field keeps a result of earlier inputs
     kNamed = 'T',      // text: a text the link names
     kNotNamed = 'N',   // (no text): a text the link does not name
 };

@@ -13,6 +13,8 @@ const Record = Object.freeze({
   kResult: 0x52,
   kUnchanged: 0x55,
   kError: 0x45,
+  kUnitWarning: 0x57,
+  kKept: 0x4B,
   kNamed: 0x54,
   kNotNamed: 0x4E,
 });
@@ -66,10 +68,14 @@ function bind(core) {
   }
 
   // The outcome of one recalculation:
-  //   reports  the math library's reports, in order (bytes)
+  //   reports  the math library's reports, in order: { caption, text }
+  //            (bytes), each the box the core's rule makes of it
   //   kind     'result', 'unchanged' or 'error'
-  //   text     the result text, or the error box's text (bytes)
+  //   text     the result text, or the error's box's text (bytes)
+  //   caption  for an error, its box's caption (bytes)
   //   errorClass  for an error, e.g. "EConvertError"
+  //   warnings the three unit selectors' warnings (strings, '' for a unit)
+  //   kept     the result field keeps a result of earlier inputs
   // Read straight from the module's memory; each text a copy of its own.
   function readOutcome(size) {
     let at = core._trelvana_output();
@@ -82,19 +88,24 @@ function bind(core) {
       return bytes;
     };
     const reports = [];
-    let kind = 'unchanged', text = null, errorClass = '';
+    let kind = 'unchanged', text = null, caption = null, errorClass = '', kept = false;
+    const warnings = [];
     while (at < end) {
       const tag = heap[at++];
-      if (tag === Record.kReport) reports.push(take());
+      if (tag === Record.kReport) reports.push({ caption: take(), text: take() });
       else if (tag === Record.kResult) { kind = 'result'; text = take(); }
       else if (tag === Record.kUnchanged) kind = 'unchanged';
       else if (tag === Record.kError) {
         kind = 'error';
         errorClass = decoder.decode(take());
+        caption = take();
         text = take();
-      } else throw new Error('unknown record ' + String.fromCharCode(tag));
+      } else if (tag === Record.kUnitWarning) warnings.push(decoder.decode(take()));
+      else if (tag === Record.kKept) kept = true;
+      else throw new Error('unknown record ' + String.fromCharCode(tag));
     }
-    return { reports, kind, text: text || new Uint8Array(0), errorClass };
+    return { reports, kind, text: text || new Uint8Array(0), caption: caption || new Uint8Array(0), errorClass,
+      warnings, kept };
   }
 
   return {
@@ -105,6 +116,29 @@ function bind(core) {
       putInput(fields);
       return readOutcome(core._trelvana_recalculate(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5],
                                                     mark.charCodeAt(0)));
+    },
+    // The result as a screen reader is told it: the label, the number, the
+    // unit it is in, and whether it is kept from earlier inputs.
+    spokenResult(label, number, unit, kept) {
+      putInput([label, number, unit]);
+      const n = core._trelvana_spoken_result(sizes[0], sizes[1], sizes[2], kept);
+      const at = core._trelvana_output();
+      return decoder.decode(core.HEAPU8.subarray(at, at + n));
+    },
+    // The marks' colours as CSS: which 0 a text that is no unit, 1 a kept result.
+    noteColour(which) {
+      return '#' + core._trelvana_note_colour(which).toString(16).padStart(6, '0');
+    },
+    // The program's path, from which the core takes the boxes' captions.
+    program(path) {
+      putInput([path]);
+      core._trelvana_program(sizes[0]);
+    },
+    // For the tests: the outcome of an error a table names (its class and
+    // message) raised inside the page's boundary.
+    raiseNamed(errorClass, message) {
+      putInput([errorClass, message]);
+      return readOutcome(core._trelvana_raise_named(sizes[0], sizes[1]));
     },
     // The decimal mark for a locale's decimal separator text.
     decimalMarkFor(separator) {

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QTranslator>
 #include <QWidget>
-#include <cxxabi.h>
 #include <memory>
 
 #include "DecimalMark.h"
@@ -23,35 +22,13 @@ char DecimalMark = '.';
 
 TApplication* Application = nullptr;
 
-QString FileNameFromExecutablePath(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
-
-QString TitleFromExecutablePath(const QString& path) {
-    QString name = FileNameFromExecutablePath(path);
-    const qsizetype dot = name.indexOf(u'.');
-    if (dot >= 0) name.truncate(dot);
-    if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
-    return name;
-}
-
 int StartupShowCommand() { return 1; }
 
-namespace {
-
-QString DemangledName(const std::type_info* type) {
-    if (type == nullptr) return QStringLiteral("unknown");
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
-                                                std::free);
-    return QString::fromUtf8(status == 0 && name ? name.get() : type->name());
-}
-
-}  // namespace
-
 TApplication::TApplication(QApplication& qt, const QString& executablePath)
-    : title_(TitleFromExecutablePath(executablePath)), exeName_(FileNameFromExecutablePath(executablePath)) {
+    : names_(trelvana::shell::NamesFromPath(executablePath.toStdString())) {
     // The window's class for a dock is the application's name: under another
     // name (the package's `trelvana` link) it would not match the desktop entry.
-    qt.setApplicationName(title_);
+    qt.setApplicationName(QString::fromStdString(names_.title));
     // Before any window exists: Qt keeps the first interface it builds for a
     // widget. Qt asks the factory installed last first: the one in screen
     // pixels goes last, to wrap every other description, the selectors' too.
@@ -83,7 +60,7 @@ TApplication::~TApplication() {
 void TApplication::AdoptMainForm(QWidget* form) {
     if (mainForm_) return;
     mainForm_ = form;
-    PlaceMainWindow(*form, title_);
+    PlaceMainWindow(*form, QString::fromStdString(names_.title));
 }
 
 int TApplication::Run(int showCommand) {
@@ -117,29 +94,29 @@ void TApplication::HandleEvent(const std::function<void()>& handler) noexcept {
 void TApplication::ReportException(std::exception_ptr error) noexcept {
     try {
         if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-        try {
-            std::rethrow_exception(error);
-        } catch (const trelvana::EAbort&) {
-        } catch (const trelvana::Exception& e) {
-            ShowErrorBox(e);
-        } catch (...) {
-            // A thrown C++ object carries no fault address, so the offset is 0.
-            const QString text =
-                QStringLiteral("Exception %1 in module %2 at %3.\n\n")
-                    .arg(DemangledName(abi::__cxa_current_exception_type()), exeName_, QStringLiteral("00000000"));
-            ShowBox(QMessageBox::Critical, QStringLiteral("Application Error"), text);
-        }
+        Show(trelvana::shell::Present(error, names_));
     } catch (...) {
         // A box that cannot be shown has nowhere else to go.
     }
 }
 
-void TApplication::ShowErrorBox(const trelvana::Exception& error) {
-    ShowBox(QMessageBox::Critical, title_, QString::fromUtf8(trelvana::BoxText(error.Message())));
+void TApplication::ReportStartupError(std::exception_ptr error) noexcept {
+    try {
+        Show(trelvana::shell::Present(error, names_, trelvana::shell::Boundary::kStartup));
+    } catch (...) {
+    }
 }
 
-void TApplication::ShowMathErrorBox(const std::string& text) {
-    ShowBox(QMessageBox::Critical, exeName_, QString::fromUtf8(text));
+void TApplication::ShowErrorBox(const trelvana::Exception& error) {
+    Show(trelvana::shell::Present(std::make_exception_ptr(error), names_));
+}
+
+void TApplication::ShowMathErrorBox(const std::string& text) { Show(trelvana::shell::PresentReport(text, names_)); }
+
+// Every box has the stop icon and one OK button; the texts are the core's.
+void TApplication::Show(const trelvana::shell::Presentation& shown) {
+    if (shown.shown == trelvana::shell::Shown::kNothing) return;
+    ShowBox(QMessageBox::Critical, QString::fromUtf8(shown.caption), QString::fromUtf8(shown.text));
 }
 
 // Modal to the whole application: the windows take no input while the box is

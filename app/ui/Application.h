@@ -12,22 +12,13 @@
 #include <string>
 
 #include "trelvana/errors.h"
+#include "trelvana/shell.h"
 
 class QApplication;
 class QLocale;
 class QTranslator;
 class QWidget;
 class SteadyCaret;
-
-// The title of the application: the executable's file name (after the last
-// '/'), cut at its first full stop, every character after the first in lower
-// case.  "/usr/bin/Trelvana" -> "Trelvana"; "CALC.EXE" -> "Calc";
-// "calc.old.exe" -> "calc"; "" -> "".
-QString TitleFromExecutablePath(const QString& path);
-
-// The file name of the executable as it is spelled: the part after the last
-// '/' ("/opt/x/CALC.EXE" -> "CALC.EXE").
-QString FileNameFromExecutablePath(const QString& path);
 
 // How the main window is first shown, as the platform's start-up information
 // says (1 normal, 3 maximised, 7 minimised without activation). Linux has no
@@ -37,7 +28,8 @@ int StartupShowCommand();
 class TApplication : public QObject {
     Q_OBJECT
 public:
-    // Derives the title from `executablePath`, sets up the look (Look.h) and
+    // Takes the title and the file name from `executablePath` by the core's
+    // rule (trelvana/shell.h), sets up the look (Look.h) and
     // the accessibility in screen pixels (ScreenPixels.h), loads Qt's texts
     // in the user's language and reads the decimal mark of the user's locale.
     TApplication(QApplication& qt, const QString& executablePath);
@@ -77,9 +69,14 @@ public:
     // here and goes to ReportException. Nothing ever leaves this function.
     void HandleEvent(const std::function<void()>& handler) noexcept;
 
-    // Releases any mouse capture, drops EAbort silently, shows an Exception
-    // in the error box and any other object in the fallback box.
+    // Releases any mouse capture and shows what the core's rule makes of
+    // the error (trelvana::shell::Present): the error box, the fallback box
+    // or nothing (EAbort).
     void ReportException(std::exception_ptr error) noexcept;
+
+    // The entry routine's handler: the error box for any error caught while
+    // the program starts (Boundary::kStartup).
+    void ReportStartupError(std::exception_ptr error) noexcept;
 
     // The error box: caption = title, stop icon, one OK button, modal to the
     // whole application, the message as plain text with the full-stop rule.
@@ -89,15 +86,18 @@ public:
     // owner, modal to the whole application, the text as it is.
     void ShowMathErrorBox(const std::string& text);
 
+    // The title and the file name, as the core's rule took them.
+    const trelvana::shell::Names& Names() const { return names_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void AdoptMainForm(QWidget* form);
     void ShowBox(int icon, const QString& caption, const QString& text);
+    void Show(const trelvana::shell::Presentation& shown);
 
-    QString title_;
-    QString exeName_;
+    trelvana::shell::Names names_;
     QPointer<QWidget> mainForm_;  // the first form created, while it lives
     std::unique_ptr<QTranslator> qtTexts_;
     std::unique_ptr<SteadyCaret> steadyCaret_;

@@ -1,11 +1,14 @@
 #include "Unit1.h"
 
 #include <QLineEdit>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "Application.h"
 #include "DecimalMark.h"
 #include "FieldText.h"
+#include "Notes.h"
 #include "TComboBoxEx.h"
 #include "trelvana/recalc.h"
 #include "ui_Unit1.h"
@@ -57,7 +60,20 @@ void Recalculate() {
     static const trelvana::mathlib::ReportSink showBox = [](const std::string& text) {
         Application->ShowMathErrorBox(text);
     };
-    const auto result = trelvana::RecalculateTexts({turns, diameter, diameterUnit, length, lengthUnit, resultUnit},
-                                                   DecimalMark, showBox);
-    if (result) Form1->Edit4->setText(QString::fromLatin1(result->View()));
+    // The notes are shown before an error travels on to its box.
+    trelvana::InputNotes notes;
+    const auto show = [&](std::optional<std::string_view> written) {
+        TComboBoxEx* const selectors[] = {Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3};
+        for (int i = 0; i < trelvana::kUnitInputs; ++i) ShowUnitWarning(*selectors[i], notes.unitWarning[i]);
+        ShowResult(*Form1->Edit4, written, resultUnit, notes.resultKept);
+    };
+    std::optional<trelvana::NumberText> result;
+    try {
+        result = trelvana::RecalculateTexts({turns, diameter, diameterUnit, length, lengthUnit, resultUnit},
+                                            DecimalMark, showBox, notes);
+    } catch (...) {
+        show(std::nullopt);
+        throw;
+    }
+    show(result ? std::optional<std::string_view>(result->View()) : std::nullopt);
 }

@@ -30,4 +30,17 @@ std::optional<NumberText> RecalculateTexts(const CoilTexts& texts, char decimalM
     return NumberToText(L, decimalMark);
 }
 
+std::optional<NumberText> RecalculateTexts(const CoilTexts& texts, char decimalMark, const mathlib::ReportSink& report,
+                                           InputNotes& notes) {
+    const std::string_view units[kUnitInputs] = {texts.diameterUnit, texts.lengthUnit, texts.resultUnit};
+    for (int i = 0; i < kUnitInputs; ++i) {
+        notes.unitWarning[i].clear();
+        AppendUnitWarning(notes.unitWarning[i], static_cast<UnitInput>(i), units[i]);
+    }
+    notes.resultKept = true;
+    auto result = RecalculateTexts(texts, decimalMark, report);
+    notes.resultKept = !result;
+    return result;
+}
+
 }  // namespace trelvana

@@ -8,7 +8,9 @@
 #include <QtTest>
 
 #include "QtInternals.h"
+#include "../tables.h"
 #include "guitest.h"
+#include "trelvana/shell.h"
 
 class WindowBoxesTest : public GuiTest {
     Q_OBJECT
@@ -183,18 +185,58 @@ private slots:
         QCOMPARE(scrolled, scrolls);
     }
 
-    void theShellDropsEAbortAndShowsForeignObjectsInTheFallbackBox() {
-        BoxWatcher boxes;
-        Application->HandleEvent([] { throw trelvana::EAbort("quiet"); });
-        QVERIFY(boxes.boxes.isEmpty());
-        Application->HandleEvent([] { throw 42; });
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Application Error"));
-        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Exception int in module Trelvana at 00000000.\n\n"));
-        Application->HandleEvent([] { throw trelvana::Exception(""); });
-        QCOMPARE(boxes.boxes.size(), 2);
-        QCOMPARE(boxes.boxes[1].text, QString());
-        QCOMPARE(boxes.boxes[1].title, QStringLiteral("Trelvana"));
+    // tests/data/errors.tsv: each error of the window's rows raised inside an
+    // event's handler (or caught by the entry routine's), and typed where the
+    // row gives an input that raises it.
+    void everyErrorOfTheTableIsShownAsTheTableSays() {
+        int played = 0;
+        for (const auto& row : trelvana::tables::Read(TRELVANA_TEST_DATA "/errors.tsv", 7)) {
+            const auto& c = row.cells;
+            if (c[2] != "window" && c[2] != "start") continue;
+            const QString where = QStringLiteral("errors.tsv line %1 (%2)").arg(row.line).arg(c[0].c_str());
+            const bool box = c[3] != "nothing";
+            const QString caption = QString::fromStdString(c[4]);
+            const QString text = QString::fromStdString(trelvana::tables::Unescaped(c[5]));
+            const auto check = [&](const BoxWatcher& boxes, const QString& how) {
+                QVERIFY2(boxes.boxes.size() == (box ? 1 : 0),
+                         qPrintable(QStringLiteral("%1 %2: %3 boxes").arg(where, how).arg(boxes.boxes.size())));
+                if (!box) return;
+                QVERIFY2(boxes.boxes[0].title == caption,
+                         qPrintable(QStringLiteral("%1 %2: caption %3").arg(where, how, boxes.boxes[0].title)));
+                QVERIFY2(boxes.boxes[0].text == text,
+                         qPrintable(QStringLiteral("%1 %2: text %3").arg(where, how, boxes.boxes[0].text)));
+                QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+            };
+            {
+                BoxWatcher boxes;
+                if (c[2] == "start") {
+                    try {
+                        trelvana::shell::RaiseNamed(c[0], c[1]);
+                    } catch (...) {
+                        Application->ReportStartupError(std::current_exception());
+                    }
+                } else {
+                    Application->HandleEvent([&] { trelvana::shell::RaiseNamed(c[0], c[1]); });
+                }
+                check(boxes, "raised");
+            }
+            if (c[6] != "-" && c[2] == "window") {
+                QVERIFY(OpenFreshWindow());
+                BoxWatcher boxes;
+                const QStringList fields = QString::fromStdString(c[6]).split(u'|');
+                const auto edits = InputFields();
+                // Every field but the turns first, then the turns typed last.
+                for (int i = 5; i >= 1; --i) edits[i]->setText(fields[i]);
+                boxes.Clear();
+                Retype(Form1->Edit1, fields[0]);
+                // Each keystroke of an invalid text shows the box again: the last one counts.
+                QVERIFY2(!boxes.boxes.isEmpty(), qPrintable(where + " typed: no box"));
+                boxes.boxes = {boxes.boxes.back()};
+                check(boxes, "typed");
+            }
+            ++played;
+        }
+        QVERIFY2(played >= 10, "errors.tsv has too few window rows");
     }
 };
 

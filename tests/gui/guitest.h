@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVector>
 #include <QtTest>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -106,6 +107,13 @@ inline void Choose(TComboBoxEx* combo, const QString& entry) {
     QTRY_VERIFY(!view->isVisible());
     QVERIFY2(Focused() != nullptr, "the window lost the focus after the list closed");
 }
+
+// The six inputs' text fields, in the core's order, and their design names.
+inline std::array<QLineEdit*, 6> InputFields() {
+    return {Form1->Edit1, Form1->Edit2, Form1->ComboBoxEx1->lineEdit(), Form1->Edit3, Form1->ComboBoxEx2->lineEdit(),
+            Form1->ComboBoxEx3->lineEdit()};
+}
+inline constexpr const char* kInputNames[6] = {"Edit1", "Edit2", "ComboBoxEx1", "Edit3", "ComboBoxEx2", "ComboBoxEx3"};
 
 // The six input texts of Form1.
 struct Texts {

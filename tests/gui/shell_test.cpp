@@ -1,5 +1,5 @@
-// The application shell: the title from the executable's name, and the
-// names inside Qt that the window relies on.
+// The application shell: the boxes' captions from the executable's name, and
+// the names inside Qt that the window relies on.
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QMessageBox>
@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "QtInternals.h"
+#include "../tables.h"
 #include "guitest.h"
 
 class WindowShellTest : public GuiTest {
@@ -38,28 +39,27 @@ private slots:
                 QStringLiteral("no QLabel %1 holds the box's text (%2)").arg(qt_internals::kMessageBoxLabel, version)));
     }
 
-    void derivesTheTitleFromTheExecutable_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("fileName");
-        // clang-format off
-        QTest::newRow("installed") << "/usr/bin/Trelvana" << "Trelvana" << "Trelvana";
-        QTest::newRow("upper case") << "/opt/CALC.EXE" << "Calc" << "CALC.EXE";
-        QTest::newRow("two stops") << "/x/calc.old.exe" << "calc" << "calc.old.exe";
-        QTest::newRow("no folder") << "trelvana" << "trelvana" << "trelvana";
-        QTest::newRow("dot first") << "/x/.hidden" << "" << ".hidden";
-        QTest::newRow("one letter") << "/x/T" << "T" << "T";
-        QTest::newRow("mixed") << "/home/ana/bin/TrElVaNa-2.0" << "Trelvana-2" << "TrElVaNa-2.0";
-        QTest::newRow("letters") << "/x/\u010CAROBNJAK" << "\u010Carobnjak" << "\u010CAROBNJAK";
-        // clang-format on
-    }
-
-    void derivesTheTitleFromTheExecutable() {
-        QFETCH(QString, path);
-        QFETCH(QString, title);
-        QFETCH(QString, fileName);
-        QCOMPARE(TitleFromExecutablePath(path), title);
-        QCOMPARE(FileNameFromExecutablePath(path), fileName);
+    // tests/data/names.tsv: an application object started from each path
+    // captions the error box with the title and the math library's box with
+    // the file name.
+    void captionsTheBoxesWithTheNamesOfTheExecutable() {
+        const QString name = QCoreApplication::applicationName();
+        int played = 0;
+        for (const auto& row : trelvana::tables::Read(TRELVANA_TEST_DATA "/names.tsv", 4)) {
+            TApplication from(*qApp, QString::fromStdString(row.cells[0]));
+            BoxWatcher boxes;
+            from.HandleEvent([] { throw trelvana::EConvertError("x"); });
+            from.ShowMathErrorBox("log: DOMAIN error");
+            const QString where = QStringLiteral("names.tsv line %1").arg(row.line);
+            QVERIFY2(boxes.boxes.size() == 2, qPrintable(where));
+            QVERIFY2(boxes.boxes[0].title == QString::fromStdString(row.cells[1]),
+                     qPrintable(where + ": error box " + boxes.boxes[0].title));
+            QVERIFY2(boxes.boxes[1].title == QString::fromStdString(row.cells[2]),
+                     qPrintable(where + ": math box " + boxes.boxes[1].title));
+            ++played;
+        }
+        QCoreApplication::setApplicationName(name);
+        QVERIFY2(played >= 10, "names.tsv unreadable");
     }
 };
 

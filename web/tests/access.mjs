@@ -132,7 +132,7 @@ describe('a screen reader\'s view', () => {
     await page.close();
   });
 
-  test('a new result is announced by a polite live region, once per change', async () => {
+  test('a new result is announced with its unit by a polite live region, once per change', async () => {
     const page = await open(browser, fileUrl);
     for (const [keys, expected] of [['#Edit2', '1'], ['#Edit3', '1'], ['#Edit1', '10']]) {
       await page.type(keys, expected);
@@ -142,7 +142,7 @@ describe('a screen reader\'s view', () => {
     const nodes = await tree(page);
     const regions = nodes.filter((n) => n.properties?.some((p) => p.name === 'live' && p.value.value === 'polite'));
     assert.equal(regions.length, 1, 'one polite live region');
-    assert.equal(textOf(nodes, regions[0]), `Induktivnost kalema ${shown}`);
+    assert.equal(textOf(nodes, regions[0]), `Induktivnost kalema ${shown} uH`);
     await page.close();
   });
 

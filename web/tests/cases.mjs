@@ -33,7 +33,7 @@ const latin1 = (bytes) => Buffer.from(bytes).toString('latin1');
 // One case's output lines, as the batch tool writes them, as a byte string.
 export function batchLines(outcome) {
   let s = '';
-  for (const r of outcome.reports) s += 'MATH\t' + latin1(r) + '\n';
+  for (const r of outcome.reports) s += 'MATH\t' + latin1(r.text) + '\n';
   if (outcome.kind === 'result') s += 'RESULT\t' + latin1(outcome.text) + '\n';
   else if (outcome.kind === 'unchanged') s += 'UNCHANGED\n';
   else s += 'ERROR\t' + outcome.errorClass + '\t' + latin1(outcome.text) + '\n';

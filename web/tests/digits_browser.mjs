@@ -33,11 +33,11 @@ async function pageOutput(inputs, mark) {
       const bytes = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0));
       return cases.map((fields) => {
         const o = window.trelvana.recalculate(fields.map((f) => (typeof f === 'string' ? f : bytes(f.bytes))), m);
-        return { kind: o.kind, errorClass: o.errorClass, text: latin1(o.text), reports: o.reports.map(latin1) };
+        return { kind: o.kind, errorClass: o.errorClass, text: latin1(o.text), reports: o.reports.map((r) => latin1(r.text)) };
       });
     }, chunk, mark);
     for (const o of outcomes) {
-      seen.push(batchLines({ ...o, text: Buffer.from(o.text, 'latin1'), reports: o.reports.map((r) => Buffer.from(r, 'latin1')) }));
+      seen.push(batchLines({ ...o, text: Buffer.from(o.text, 'latin1'), reports: o.reports.map((r) => ({ text: Buffer.from(r, 'latin1') })) }));
     }
   }
   return seen;

@@ -8,6 +8,7 @@
 
 #include "trelvana/fp.h"
 #include "trelvana/mathlib.h"
+#include "trelvana/notes.h"
 #include "trelvana/numtext.h"
 
 namespace trelvana {
@@ -40,5 +41,15 @@ struct CoilTexts {
 //   {"abc",...}, '.'                    -> EConvertError "'abc' is not a valid floating point value"
 //   {"10","1.5",...}, ','               -> EConvertError "'1.5' is not a valid floating point value"
 std::optional<NumberText> RecalculateTexts(const CoilTexts& texts, char decimalMark, const mathlib::ReportSink& report);
+
+// The same, and what the user is told beside the inputs, in `notes`, right
+// even when an error is raised: each selector's unit warning (notes.h), and
+// whether the result field keeps its text (everything but a returned text).
+//   {"10","1","MM","1","cm","uH"}  -> a text; unitWarning[0] "unknown diameter unit 'MM' counted as m",
+//                                     resultKept false
+//   {"","1","cm","1","cm","uH"}    -> std::nullopt; resultKept true
+//   {"abc",...}                    -> EConvertError; resultKept true
+std::optional<NumberText> RecalculateTexts(const CoilTexts& texts, char decimalMark, const mathlib::ReportSink& report,
+                                           InputNotes& notes);
 
 }  // namespace trelvana
