@@ -117,7 +117,7 @@ TEST(Hands, TheTablesTextRules) {
             const auto entry = ListEntry(QuantityOf(r.control), r.before);
             seen = entry ? std::string(Units(QuantityOf(r.control))[*entry].text) : "(none)";
         } else {
-            continue;  // the box: the front-ends' own
+            continue;  // the box and the focus: the front-ends' own
         }
         ++played;
         EXPECT_EQ(seen, r.after) << Where(r);

@@ -249,6 +249,8 @@ function selector(name, quantity) {
     } else if (isOpen() && e.key === 'Escape') {
       e.preventDefault();
       close();
+    } else if (isOpen() && e.key === 'Tab') {
+      close();  // and the browser moves on, as from a closed selector
     } else if ((down || up || e.key === 'PageDown' || e.key === 'PageUp') && !(e.ctrlKey && (down || up))) {
       // With the list closed the arrows step from the entry shown.
       e.preventDefault();

@@ -187,6 +187,7 @@ void TComboBoxEx::showPopup() {
         QEvent change(QEvent::FontChange);
         QComboBox::changeEvent(&change);
     }
+    view()->installEventFilter(this);  // again is no second filter
     QComboBox::showPopup();
     // It opens on the entry the text reads; over a text that is no entry, on none.
     const auto entry = trelvana::hands::ListEntry(quantity_, currentText().toStdString());
@@ -196,6 +197,19 @@ void TComboBoxEx::showPopup() {
     } else if (QItemSelectionModel* selection = view()->selectionModel()) {
         selection->clear();
     }
+}
+
+bool TComboBoxEx::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            hidePopup();
+            focusNextPrevChild(key->key() == Qt::Key_Tab);
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void TComboBoxEx::hidePopup() {

@@ -42,6 +42,10 @@ public:
     void hidePopup() override;
 
 protected:
+    // Tab and Shift+Tab in the open list close it and move on to the next or
+    // previous control, as from the closed selector (the list itself would
+    // keep them and stay open).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -333,6 +333,25 @@ private slots:
             check(shown, row.after);
             QCOMPARE(combo->currentText(), before.text);
             QVERIFY(boxes->boxes.isEmpty());
+        } else if (action == "list, Tab" || action == "list, Shift+Tab") {
+            QVERIFY(combo != nullptr);
+            Press(Qt::Key_Down, Qt::AltModifier);
+            QAbstractItemView* view = combo->view();
+            QTRY_VERIFY(view->isVisible());
+            // The key goes where the platform sends it: to the open popup.
+            QWidget* popup = QApplication::activePopupWidget();
+            QVERIFY2(popup != nullptr, qPrintable(why + ": no popup"));
+            QWidget* target = popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
+            if (action.endsWith("Shift+Tab")) QTest::keyClick(target, Qt::Key_Backtab, Qt::ShiftModifier);
+            else QTest::keyClick(target, Qt::Key_Tab);
+            QTRY_VERIFY2(!view->isVisible(), qPrintable(why + ": the list is still open"));
+            QWidget* now = Focused();
+            QVERIFY(now != nullptr);
+            // A selector's own field stands for it.
+            QWidget* control = qobject_cast<TComboBoxEx*>(now->parentWidget()) ? now->parentWidget() : now;
+            check(control->objectName(), row.after);
+            QCOMPARE(combo->currentText(), before.text);
+            QVERIFY(boxes->boxes.isEmpty());
         } else if (action == "Down" || action == "Up" || action.startsWith("wheel ")) {
             QVERIFY(combo != nullptr);
             if (action.startsWith("wheel")) {

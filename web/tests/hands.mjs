@@ -126,6 +126,17 @@ async function play(row) {
       assert.deepEqual(shown, want === '(none)' ? [] : [want], why);
       await page.keyboard.press('Escape');
       assert.equal(await value(page, control), before.text, `${why}: the text stays`);
+    } else if (action === 'list, Tab' || action === 'list, Shift+Tab') {
+      await page.keyboard.down('Alt'); await page.keyboard.press('ArrowDown'); await page.keyboard.up('Alt');
+      await until(page, 'the list to open', (n) => !document.querySelector(`#${n} ul`).hidden, control);
+      const shift = action.endsWith('Shift+Tab');
+      if (shift) await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      if (shift) await page.keyboard.up('Shift');
+      assert.equal(await focused(page), want, why);
+      assert.equal(await page.$eval(`#${control} ul`, (ul) => ul.hidden && !ul.matches(':popover-open')), true,
+        `${why}: the list is still open`);
+      assert.equal(await value(page, control), before.text, `${why}: the text stays`);
     } else if (action === 'Down' || action === 'Up') {
       await page.keyboard.press('Arrow' + action);
       assert.equal(await value(page, control), want, why);
