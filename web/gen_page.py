@@ -50,6 +50,8 @@ TOUCH = 19
 # The drop button's width with its separator (Qt's Fusion style, 24 px on a
 # phone's screen as it is).
 DROP = 20
+# A list's border and padding, above and below its entries together.
+LIST_FRAME = 4
 
 # Qt's default palette, for the colour roles the style sheet names.
 PALETTE = {'mid': '#b8b8b8'}
@@ -399,8 +401,13 @@ def render_form(top, tabstops, rules, faces):
             css.append(f'#{c.name}{{{box(c)}}}#{c.name}>input,#{c.name}>ul{{{faces.rule(st, items + [text], True)}}}'
                        f'#{c.name}>input,#{c.name}>ul,#{c.name}>.drop{{{colour}}}')
             shown = min(len(items), prop(c.widget, "maxVisibleItems") or 10)
-            css.append(f'#{c.name}{{anchor-name:--{c.name}}}#{c.name}>ul{{position-anchor:--{c.name};'
-                       f'height:{ENTRY * shown + 2}px;--touch-height:{TOUCH * shown + 2}px}}')
+            # Its border and padding around the entries shown: a list whose
+            # entries fit is no scroll container (one would take the focus
+            # on Tab, and the wheel would move it; a popover's own style
+            # makes every list one).
+            scroll = 'overflow-y:auto;' if len(items) > shown else ''
+            css.append(f'#{c.name}{{anchor-name:--{c.name}}}#{c.name}>ul{{position-anchor:--{c.name};{scroll}'
+                       f'height:{ENTRY * shown + LIST_FRAME}px;--touch-height:{TOUCH * shown + LIST_FRAME}px}}')
             lid = f'{c.name}-list'
             out.append(f'<div {attrs} class="combo"><input type="text" id="{c.name}-text" value="{html.escape(text)}"'
                        f' role="combobox" aria-label="{html.escape(name or "")}" aria-expanded="false"'
@@ -437,7 +444,7 @@ def make_form_css(top, css, form_font):
 .combo>input{{position:absolute;left:0;top:0;width:100%;height:100%;padding-right:{DROP + 1}px}}
 .drop{{position:absolute;right:1px;top:1px;bottom:1px;width:{DROP}px;border-left:1px solid #bdbdbd;background:linear-gradient(#fdfdfd,#eeeeee);cursor:default}}
 .drop::after{{content:"";position:absolute;left:4.5px;top:7px;width:8px;height:4.5px;background:currentColor;opacity:.64;clip-path:polygon(0 0,100% 0,50% 100%)}}
-.combo>ul{{position:fixed;inset:auto;top:anchor(bottom);left:anchor(left);width:anchor-size(width);position-try-fallbacks:flip-block;margin:0;padding:1px 0;list-style:none;color:inherit;background:Field;border:1px solid #606060;overflow-y:auto}}
+.combo>ul{{position:fixed;inset:auto;top:anchor(bottom);left:anchor(left);width:anchor-size(width);position-try-fallbacks:flip-block;margin:0;padding:1px 0;list-style:none;color:inherit;background:Field;border:1px solid #606060;overflow:visible}}
 .combo>ul[hidden]{{display:none}}
 .combo li{{height:{ENTRY}px;line-height:{ENTRY}px;padding:0 2px;white-space:nowrap;cursor:default}}
 .combo li[aria-selected=true]{{background:Highlight;color:HighlightText}}
@@ -515,6 +522,9 @@ html,body{{margin:0;background:ButtonFace}}
 @media (forced-colors:active){{
 .drop{{border-left-color:ButtonText}}
 .drop::after{{forced-color-adjust:none;background:ButtonText;opacity:1}}
+/* The forced text colour is drawn on a backplate of the canvas colour, which
+   hides HighlightText: the current entry keeps its system colours alone. */
+.combo li[aria-selected=true]{{forced-color-adjust:none;background:Highlight;color:HighlightText}}
 }}
 dialog.box{{padding:0;border:1px solid #606060;background:ButtonFace;{form_font}min-width:180px;max-width:480px}}
 dialog.box::backdrop{{background:transparent}}

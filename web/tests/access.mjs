@@ -56,6 +56,29 @@ describe('unit lists', () => {
   }
 });
 
+test('an open list whose entries fit is no scroll container: the wheel does not move it (mouse and touch)', async () => {
+  const wrong = [];
+  for (const viewport of [ZOOMS[0], PHONE]) {
+    const page = await open(browser, fileUrl, viewport);
+    for (const name of SELECTORS) {
+      await press(page, `#${name} .drop`, viewport.isMobile);
+      await page.waitForSelector(`#${name} ul:not([hidden])`);
+      const ul = await page.$(`#${name} ul`);
+      const [overflow, content, room] = await ul.evaluate((e) => [getComputedStyle(e).overflowY, e.scrollHeight, e.clientHeight]);
+      if (overflow !== 'visible' || content > room) wrong.push(`${name}${viewport.isMobile ? ' (touch)' : ''}: overflow ${overflow}, ${content} px of entries in ${room} px`);
+      const { x, y, width, height } = await ul.boundingBox();
+      await page.mouse.move(x + width / 2, y + height / 2);
+      await page.mouse.wheel({ deltaY: 100 });
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+      const top = await ul.evaluate((e) => e.scrollTop);
+      if (top !== 0) wrong.push(`${name}${viewport.isMobile ? ' (touch)' : ''}: the wheel scrolled it by ${top} px`);
+      await page.keyboard.press('Escape');
+    }
+    await page.close();
+  }
+  assert.deepEqual(wrong, [], wrong.join('\n'));
+});
+
 describe('on a phone (360 x 640, touch)', () => {
   test('the design fills the width; every touch target at least 24 x 24 px on screen', async () => {
     const page = await open(browser, fileUrl + '#n=10&d=1&l=1', PHONE);
@@ -243,7 +266,69 @@ async function pixels(page, png) {
   return (x, y) => data.d.slice(4 * (y * data.w + x), 4 * (y * data.w + x) + 4);
 }
 
+// Relative luminance and contrast ratio (WCAG) of [r, g, b].
+const luminance = (c) => {
+  const [r, g, b] = c.slice(0, 3).map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const contrast = (a, b) => { const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+
+// An entry's text against its background, from two screenshots: as shown,
+// and with the text moved out of it. The text's pixels are where they differ;
+// glyphs leave gaps in their bounding box (a block does not), and their
+// strongest pixel stands out from the background beneath it.
+async function readable(page, li) {
+  const { width, height } = await li.boundingBox();
+  const scale = await page.evaluate(() => devicePixelRatio);
+  const shown = await pixels(page, await li.screenshot());
+  await li.evaluate((e) => { e.style.textIndent = '-9999px'; });
+  const bare = await pixels(page, await li.screenshot());
+  await li.evaluate((e) => { e.style.textIndent = ''; });
+  let ink = 0, best = 1, box = [Infinity, Infinity, -1, -1];
+  for (let y = 0; y < Math.floor(height * scale); y++) {
+    for (let x = 0; x < Math.floor(width * scale); x++) {
+      const a = shown(x, y), b = bare(x, y);
+      if (!a.slice(0, 3).some((v, k) => Math.abs(v - b[k]) > 32)) continue;
+      ink++;
+      best = Math.max(best, contrast(a, b));
+      box = [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x), Math.max(box[3], y)];
+    }
+  }
+  const area = (box[2] - box[0] + 1) * (box[3] - box[1] + 1);
+  if (ink < 10) return `no text (${ink} pixels differ from the background)`;
+  if (ink / area > 0.8) return `a block, not text: ${ink} of the ${area} pixels around the text differ from the background`;
+  if (best < 4.5) return `the text's contrast with the background is ${best.toFixed(2)}:1`;
+  return '';
+}
+
 describe('seen by everyone', () => {
+  test('under forced colours, light and dark, the open list\'s current entry and the entry under the pointer show their text', async () => {
+    const page = await open(browser, fileUrl, { width: 400, height: 480, deviceScaleFactor: 2 });
+    const client = await page.target().createCDPSession();
+    const wrong = [];
+    for (const scheme of ['light', 'dark']) {
+      await client.send('Emulation.setEmulatedMedia', {
+        features: [{ name: 'forced-colors', value: 'active' }, { name: 'prefers-color-scheme', value: scheme }],
+      });
+      for (const name of SELECTORS) {
+        await page.focus(`#${name}-text`);
+        await page.keyboard.down('Alt'); await page.keyboard.press('ArrowDown'); await page.keyboard.up('Alt');
+        await page.waitForSelector(`#${name} ul:not([hidden])`);
+        const current = await page.$(`#${name} li[aria-selected=true]`);
+        const seen = current && await readable(page, current);
+        if (seen !== '') wrong.push(`${scheme}, ${name}, the current entry: ${seen ?? 'none'}`);
+        const other = await page.$(`#${name} li:not([aria-selected=true])`);
+        await other.hover();
+        const hovered = await other.evaluate((e) => e.getAttribute('aria-selected') === 'true');
+        const under = hovered ? await readable(page, other) : 'not highlighted';
+        if (under !== '') wrong.push(`${scheme}, ${name}, the entry under the pointer: ${under}`);
+        await page.keyboard.press('Escape');
+      }
+    }
+    assert.deepEqual(wrong, [], wrong.join('\n'));
+    await page.close();
+  });
+
   test('with a minimum font size of 16 no text is cut: the design grows', async () => {
     const big = await launch([], { webkit: { webprefs: { minimum_font_size: 16 } } });
     try {
