@@ -222,7 +222,7 @@ def write_app(args, page, window_title):
                   {'src': f'icon-{width}.png', 'sizes': f'{width}x{height}', 'type': 'image/png'}],
     }
     files['manifest.webmanifest'] = json.dumps(manifest, ensure_ascii=False, indent=1).encode()
-    kept = ['./'] + list(files)
+    kept = ['./', 'FONTS-LICENSE.txt'] + list(files)
     version = hashlib.sha256(page.encode() + b''.join(files.values())).hexdigest()[:16]
     files['sw.js'] = f'''// Keeps the page for use with no network: the network first, and what it
 // answers kept; offline the kept answer. A new page replaces the cache.
@@ -346,12 +346,32 @@ def find_title(top, rules):
     return min(labels, key=lambda c: c.geometry[1]) if labels else None
 
 
+def label_fields(top):
+    """Each label's field: the nearest field above it, in the same frame,
+    across the label's middle (the design writes a field's name under it)."""
+    out = {}
+    def walk(c):
+        fields = [f for f in c.children if f.base in ('QLineEdit', 'QComboBox')]
+        for lab in c.children:
+            if lab.base != 'QLabel':
+                continue
+            x, y, w, _ = lab.geometry
+            above = [f for f in fields if f.geometry[1] + f.geometry[3] <= y and f.geometry[0] <= x + w / 2 <= f.geometry[0] + f.geometry[2]]
+            if above:
+                out[lab.name] = max(above, key=lambda f: f.geometry[1])
+        for ch in c.children:
+            walk(ch)
+    walk(top)
+    return out
+
+
 def render_form(top, tabstops, rules, faces):
     """The form's controls as HTML (in reading order) and their CSS rules.
     Focusable controls follow the design's tab order, the rest come after
     them; the title is a heading, and first."""
     order = {name: i for i, name in enumerate(tabstops)}
     title_label = find_title(top, rules)
+    labelled = label_fields(top)
     css = []
 
     def first_stop(c):
@@ -372,8 +392,13 @@ def render_form(top, tabstops, rules, faces):
             wrap = prop(c.widget, 'wordWrap')
             cls = 'label' + (' wrap' if wrap else '') + (' top' if 'AlignTop' in align else '')
             css.append(f'#{c.name}{{{box(c)}{faces.rule(st, [text], False)}{colour}}}')
-            tag = 'h1' if heading else 'div'
-            out.append(f'<{tag} {attrs} class="{cls}">{html.escape(text)}</{tag}>')
+            # A tap on a field's name focuses the field.
+            field = labelled.get(c.name)
+            tag = 'h1' if heading else 'label' if field else 'div'
+            target = ''
+            if field:
+                target = f' for="{field.name}-text"' if field.base == 'QComboBox' else f' for="{field.name}"'
+            out.append(f'<{tag} {attrs} class="{cls}"{target}>{html.escape(text)}</{tag}>')
         elif c.base == 'QGroupBox':
             title = prop(c.widget, 'title') or ''
             tst = style_of(c, rules, 'title')
@@ -424,6 +449,16 @@ def render_form(top, tabstops, rules, faces):
     for c in sorted(top.children, key=reading_order):
         render(c, body)
     return body, css
+
+
+def describe(top, rules, tabstops):
+    """The page's description for search results and shared links: the
+    heading, then the fields' names in the tab order."""
+    title = find_title(top, rules)
+    names = {f.name: lab for lab, f in label_fields(top).items()}
+    labels = {c.name: c for c in all_controls(top)}
+    words = [prop(labels[names[t]].widget, 'text') for t in tabstops if t in names]
+    return (prop(title.widget, 'text') if title else '') + ': ' + ', '.join(words) + '.'
 
 
 def make_form_css(top, css, form_font):
@@ -494,7 +529,7 @@ def read_base64(path):
         return base64.b64encode(f.read()).decode()
 
 
-def assemble_page(args, top, window_title, body, form_css, form_font, smallest, face_blocks, notice):
+def assemble_page(args, top, window_title, description, body, form_css, form_font, smallest, face_blocks, notice):
     """The page: the form's HTML and CSS, the faces, the scripts and the
     core's module inlined."""
     (head, body_script), graph = read_scripts(args)
@@ -502,13 +537,14 @@ def assemble_page(args, top, window_title, body, form_css, form_font, smallest, 
     module = read_base64(args.module)
     w = top.geometry[2]
     return f'''<!DOCTYPE html>
-<!-- {provenance(args, graph)} -->
-<!-- {notice} -->
 <html lang="{LANG}" data-title="{html.escape(args.title)}">
 <head>
 <meta charset="utf-8">
+<!-- {provenance(args, graph)} -->
+<!-- {notice} -->
 <meta name="viewport" content="width={w}">
 <title>{html.escape(window_title)}</title>
+<meta name="description" content="{html.escape(description)}">
 <link rel="icon" href="data:image/png;base64,{icon}">
 <script type="application/octet-stream" id="core-module">{module}</script>
 {chr(10).join(face_blocks)}
@@ -538,10 +574,10 @@ dialog.box button:focus-visible{{outline:2px solid Highlight;outline-offset:1px}
 </style>
 </head>
 <body>
-<div id="{top.name}" data-ui-class="{top.cls}">
+<main id="{top.name}" data-ui-class="{top.cls}">
 {chr(10).join(body)}
-</div>
 <div class="live" id="live" role="status" aria-live="polite" aria-atomic="true"></div>
+</main>
 <script>
 // A minimum font size set in the browser would enlarge the smaller texts
 // alone and cut them in their boxes: the whole design is scaled instead, so
@@ -616,7 +652,7 @@ def main():
     face_blocks, sources = embed_faces(faces)
     notice = font_notice(sources)
     window_title = prop(top.widget, 'windowTitle') or ''
-    page = assemble_page(args, top, window_title, body, form_css, form_font, smallest, face_blocks, notice)
+    page = assemble_page(args, top, window_title, describe(top, rules, tabstops), body, form_css, form_font, smallest, face_blocks, notice)
     write_page(args.out_dir, page)
     write_app(args, page, window_title)
     write_licences(args.out_dir, notice)

@@ -3,7 +3,8 @@
 // very long text in the box and the address, installed and offline.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launch, serve, open, fileUrl, value, box, closeBox, chooseWithMouse } from './browser.mjs';
+import { readFileSync } from 'node:fs';
+import { launch, serve, open, fileUrl, pageFile, value, box, closeBox, chooseWithMouse } from './browser.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -217,6 +218,38 @@ describe('long texts', () => {
   });
 });
 
+describe('the document', () => {
+  test('its character set declared in the first 1,024 bytes; one main landmark holding the form; a description', async () => {
+    const head = readFileSync(pageFile).subarray(0, 1024).toString('latin1');
+    assert.match(head, /<meta charset="?utf-8"?>/i, 'no <meta charset> in the first 1,024 bytes');
+    const page = await open(browser, fileUrl);
+    const [mains, outside, description, heading] = await page.evaluate(() => [
+      document.querySelectorAll('main, [role=main]').length,
+      Array.from(document.querySelectorAll('[data-ui-class], #live'), (e) => e).filter((e) => !e.closest('main')).map((e) => e.id),
+      document.querySelector('meta[name=description]')?.content ?? '',
+      document.querySelector('h1').textContent]);
+    assert.equal(mains, 1, 'main landmarks');
+    assert.deepEqual(outside, [], 'controls outside the main landmark');
+    assert.ok(description.startsWith(heading) && description.length > heading.length + 20, `the description: "${description}"`);
+    await page.close();
+  });
+
+  test('a click or a tap on a field\'s name focuses that field', async () => {
+    const wrong = [];
+    for (const viewport of [ZOOMS[0], PHONE]) {
+      const page = await open(browser, fileUrl, viewport);
+      for (const [label, field] of [['Label2', 'Edit1'], ['Label3', 'Edit2'], ['Label4', 'Edit3'], ['Label5', 'Edit4']]) {
+        await page.focus(field === 'Edit1' ? '#Edit2' : '#Edit1');
+        await press(page, `#${label}`, viewport.isMobile);
+        const now = await page.evaluate(() => document.activeElement.id);
+        if (now !== field) wrong.push(`${viewport.isMobile ? 'a tap' : 'a click'} on ${label}: the focus in ${now || 'nothing'}, not ${field}`);
+      }
+      await page.close();
+    }
+    assert.deepEqual(wrong, [], wrong.join('\n'));
+  });
+});
+
 describe('installed and offline', () => {
   test('served over http: installable, and it opens and computes with no server', async () => {
     const server = await serve();
@@ -238,6 +271,11 @@ describe('installed and offline', () => {
       await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 10000 });
       await page.type('#Edit1', '10'); await page.type('#Edit2', '1'); await page.type('#Edit3', '1');
       assert.equal(await value(page, 'Edit4'), '0.679445970968746', 'computed with the server gone');
+      // The faces' licences go with the page, offline too.
+      await page.goto(server.url + 'FONTS-LICENSE.txt');
+      const licence = await page.evaluate(() => document.body.innerText);
+      assert.match(licence.slice(0, 200), /^Fonts: subsets of /, `offline, FONTS-LICENSE.txt shows ${JSON.stringify(licence.slice(0, 80))}`);
+      assert.match(licence, /GNU General Public License/, 'the whole licence');
       await page.close();
     } finally {
       if (!closed) await server.close();
