@@ -43,10 +43,14 @@ TYPED = set(range(0x20, 0x7F)) | set(range(0xA0, 0x100))
 LANG = 'sr-Latn'
 
 # A list entry's height in CSS px: the design's, and where the pointer is a
-# finger (a target of 24 px on a 360 px phone, where the design is scaled by
-# about 1.27).
+# finger (a target of 24 px on a phone's screen from 320 px wide up, where
+# the design's width is scaled by 320/283, about 1.13).
 ENTRY = 16
-TOUCH = 19
+TOUCH = 22
+# Where the pointer is a finger, how far a field's or drop button's hit area
+# reaches past what is drawn (CSS px): the design's 21 px fields become 25,
+# 28 px on a 320 px screen; what is drawn stays the design's.
+HIT = 2
 # The drop button's width with its separator (Qt's Fusion style, 24 px on a
 # phone's screen as it is).
 DROP = 20
@@ -418,6 +422,9 @@ def render_form(top, tabstops, rules, faces):
         elif c.base == 'QLineEdit':
             text = prop(c.widget, 'text') or ''
             css.append(f'#{c.name}{{{box(c)}{faces.rule(st, [text], True)}{colour}}}')
+            x, y, w, h = c.geometry
+            css.append(f'#{c.name}-hit{{left:{px(x)};top:{px(y - HIT)};width:{px(w)};height:{px(h + 2 * HIT)}}}')
+            out.append(f'<span class="hit" id="{c.name}-hit" data-for="{c.name}" aria-hidden="true"></span>')
             out.append(f'<input {attrs} class="edit" type="text" inputmode="decimal" value="{html.escape(text)}"'
                        f' aria-label="{html.escape(name or "")}" autocomplete="off" spellcheck="false">')
         elif c.base == 'QComboBox':
@@ -468,7 +475,8 @@ def make_form_css(top, css, form_font):
     w, h = top.geometry[2], top.geometry[3]
     return scaled(f'''#TForm1{{position:relative;width:{px(w)};height:{px(h)};{form_font}background:ButtonFace;overflow:hidden}}
 #TForm1 *{{box-sizing:border-box}}
-.label,.group,.edit,.combo,.frame,.title{{position:absolute;margin:0}}
+.label,.group,.edit,.combo,.frame,.title,.hit{{position:absolute;margin:0}}
+.hit{{display:none}}
 .label{{white-space:nowrap;display:flex;align-items:center;overflow:hidden}}
 .label.wrap{{white-space:normal;display:block}}
 .label.top{{align-items:flex-start}}
@@ -488,7 +496,10 @@ def make_form_css(top, css, form_font):
 @media (pointer:coarse){{
 .combo li{{height:{TOUCH}px;line-height:{TOUCH}px}}
 #TForm1 .combo>ul{{height:var(--touch-height)}}
-dialog.box button{{min-height:{TOUCH + 5}px}}
+dialog.box button{{min-height:24px}}
+.hit{{display:block}}
+.combo::before{{content:"";position:absolute;left:0;right:0;top:calc(-1*{HIT}px);bottom:calc(-1*{HIT}px)}}
+.drop::before{{content:"";position:absolute;inset:calc(-1*{HIT}px)}}
 }}''')
 
 

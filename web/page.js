@@ -310,6 +310,26 @@ for (const input of document.querySelectorAll('#TForm1 input[type=text]')) {
   });
 }
 
+// ---- where the pointer is a finger, a field's hit area reaches a little
+// past what is drawn: a tap there is a tap into the field, at the nearest
+// place in its text.
+function tapBeside(input, e) {
+  e.preventDefault();
+  input.focus();
+  const r = input.getBoundingClientRect();
+  const x = Math.min(Math.max(e.clientX, r.left + 1), r.right - 1);
+  const at = document.caretPositionFromPoint && document.caretPositionFromPoint(x, r.top + r.height / 2);
+  const offset = at && at.offsetNode === input ? at.offset : (e.clientX < r.left + r.width / 2 ? 0 : input.value.length);
+  input.setSelectionRange(offset, offset);
+}
+for (const hit of document.querySelectorAll('#TForm1 .hit')) {
+  hit.addEventListener('mousedown', (e) => tapBeside($(hit.dataset.for), e));
+}
+for (const [, name] of INPUTS) {
+  const root = $(name);
+  if (root.tagName !== 'INPUT') root.addEventListener('mousedown', (e) => { if (e.target === root) tapBeside(field(name), e); });
+}
+
 // A link opened or changed shows exactly what it describes; the entry
 // without a fragment shows the design's texts.
 window.addEventListener('hashchange', () => { if (calc && readFragment()) recalculate(); });

@@ -110,6 +110,63 @@ describe('on a phone (360 x 640, touch)', () => {
     await page.close();
   });
 
+  // Every target's 24 x 24 px square of the screen, around its middle, hits
+  // it: the fields (or their hit areas), the selectors' texts (left of the
+  // drop button), the drop buttons, the open lists' entries. Some corners
+  // tapped for real.
+  for (const width of [320, 360, 412]) {
+    test(`every target is hit across 24 x 24 px of a ${width} px wide screen`, async () => {
+      const page = await open(browser, fileUrl + '#n=10&d=1&l=1', { ...PHONE, width, height: Math.round(width * 16 / 9) });
+      const missed = [];
+      const check = async (selector, owner) => {
+        missed.push(...await page.$$eval(selector, (els, owner) => els.flatMap((el) => {
+          const half = 12 / visualViewport.scale;
+          const r = el.getBoundingClientRect();
+          const drop = el.parentElement.querySelector('.drop');
+          const right = el.matches('.combo > input') ? drop.getBoundingClientRect().left : r.right;
+          const cx = (r.left + right) / 2, cy = (r.top + r.bottom) / 2, k = half - 0.25;
+          // The element at a point: the pixel it falls in (elementFromPoint
+          // takes a fractional point to the pixel after it).
+          const at = (x, y) => document.elementFromPoint(Math.floor(x), Math.floor(y));
+          const mine = (hit) => hit === el || (owner === 'hit' && hit?.dataset.for === el.id) || (owner === 'combo' && hit === el.parentElement);
+          const name = el.id || `${el.closest('.combo').id} ${el.tagName === 'LI' ? `"${el.textContent}"` : 'drop'}`;
+          return [[-k, -k], [0, -k], [k, -k], [-k, 0], [k, 0], [-k, k], [0, k], [k, k]]
+            .filter(([dx, dy]) => !mine(at(cx + dx, cy + dy)))
+            .map(([dx, dy]) => `${name}: at (${(dx * visualViewport.scale).toFixed(1)}, ${(dy * visualViewport.scale).toFixed(1)}) screen px from its middle the tap finds ${at(cx + dx, cy + dy)?.id || at(cx + dx, cy + dy)?.tagName}`);
+        }), owner));
+      };
+      await check('.edit', 'hit');
+      await check('.combo > input', 'combo');
+      await check('.drop', 'self');
+      for (const name of SELECTORS) {
+        await (await page.$(`#${name} .drop`)).tap();
+        await page.waitForSelector(`#${name} ul:not([hidden])`);
+        await check(`#${name} li`, 'self');
+        await page.keyboard.press('Escape');
+      }
+      // Presses just past what is drawn (1.5 px, inside the hit areas):
+      // above a field or a selector's text, the focus goes into it; beside
+      // a drop button, its list opens. With the mouse: Chromium moves a tap
+      // to a control near it by itself, other browsers do not.
+      const beside = (selector, where) => page.$eval(selector, (el, where) => {
+        const r = el.getBoundingClientRect();
+        return where === 'above' ? { x: r.left + 5, y: r.top - 1.5 } : { x: r.right + 1.5, y: r.bottom + 1.5 };
+      }, where);
+      for (const [name, selector] of [['Edit1', '#Edit1'], ['Edit4', '#Edit4'], ['ComboBoxEx2-text', '#ComboBoxEx2-text']]) {
+        await page.focus(name === 'Edit1' ? '#Edit2' : '#Edit1');
+        const { x, y } = await beside(selector, 'above');
+        await page.mouse.click(x, y);
+        const now = await page.evaluate(() => document.activeElement.id);
+        if (now !== name) missed.push(`a press 1.5 px above ${name}: the focus in ${now || 'nothing'}`);
+      }
+      const { x, y } = await beside('#ComboBoxEx3 .drop', 'below right');
+      await page.mouse.click(x, y);
+      if (await page.$eval('#ComboBoxEx3 ul', (ul) => ul.hidden)) missed.push('a press 1.5 px below and right of ComboBoxEx3\'s drop button: no list');
+      assert.deepEqual(missed, [], missed.join('\n'));
+      await page.close();
+    });
+  }
+
   test('a tap on a drop button opens its list, a tap on its text lets the user type; number fields ask for a decimal keypad', async () => {
     const page = await open(browser, fileUrl + '#n=10&d=1&l=1', PHONE);
     await (await page.$('#ComboBoxEx2 .drop')).tap();
