@@ -146,7 +146,7 @@ test('at most 150 KB gzipped, and no request beyond the page and, served, its ap
     await served.click('#Edit1'); await served.keyboard.type('10');
     await served.close();
     // Served, the page asks for its manifest and worker, and the worker keeps the site's files.
-    const app = ['/', '/manifest.webmanifest', '/sw.js', '/icon.svg', '/icon-32.png'];
+    const app = ['/', '/manifest.webmanifest', '/sw.js', '/icon.svg', '/icon-32.png', '/FONTS-LICENSE.txt'];
     assert.deepEqual(server.requests.filter((r) => !app.includes(r)), [], 'requests the server saw');
     assert.equal(server.requests[0], '/');
     const fromDisk = await open(browser, fileUrl);
