@@ -10,8 +10,9 @@ page. Opened from disk the page fetches nothing; served over http(s) it
 asks for the web app manifest and service worker written beside it.
 
 The page's scripts are ES modules, bundled here into its two classic
-scripts (web/bundle.py): the head's, which starts the core, and the end of
-the body's, which binds the controls.
+scripts (web/bundle.py): the head's, which makes the design's faces, and
+the end of the body's, which compiles the core (its bytes stand just
+before it, after the form, which paints first) and binds the controls.
 
   gen_page.py --ui Unit1.ui --module trelvana_wasm.wasm --head modules/start.js
               --body modules/page.js --icon trelvana.png --app-icon trelvana.svg
@@ -19,6 +20,7 @@ the body's, which binds the controls.
 """
 import argparse
 import base64
+import gzip
 import hashlib
 import html
 import json
@@ -557,11 +559,6 @@ def assemble_page(args, top, window_title, description, body, form_css, form_fon
 <title>{html.escape(window_title)}</title>
 <meta name="description" content="{html.escape(description)}">
 <link rel="icon" href="data:image/png;base64,{icon}">
-<script type="application/octet-stream" id="core-module">{module}</script>
-{chr(10).join(face_blocks)}
-<script>
-{head}
-</script>
 <style>
 html,body{{margin:0;background:ButtonFace}}
 :root{{--u:1px}}
@@ -583,6 +580,10 @@ dialog.box .buttons{{text-align:center;padding:4px 0 12px}}
 dialog.box button{{min-width:72px;font:inherit}}
 dialog.box button:focus-visible{{outline:2px solid Highlight;outline-offset:1px}}
 </style>
+{chr(10).join(face_blocks)}
+<script>
+{head}
+</script>
 </head>
 <body>
 <main id="{top.name}" data-ui-class="{top.cls}">
@@ -623,6 +624,7 @@ if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {{
   addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {{}}));
 }}
 </script>
+<script type="application/octet-stream" id="core-module">{module}</script>
 <script>
 {body_script}
 </script>
@@ -635,6 +637,26 @@ def write_page(out_dir, page):
     os.makedirs(out_dir, exist_ok=True)
     with open(os.path.join(out_dir, 'index.html'), 'w', encoding='utf-8') as f:
         f.write(page)
+
+
+def write_compressed(out_dir, names):
+    """Beside each file, its gzip copy (.gz) and, where Python has Debian's
+    brotli, its brotli copy (.br), for static servers that send a
+    precompressed copy to a browser that takes it. Reproducible: no name,
+    no time in them."""
+    try:
+        import brotli
+    except ImportError:
+        brotli = None
+    for name in names:
+        path = os.path.join(out_dir, name)
+        with open(path, 'rb') as f:
+            data = f.read()
+        with open(path + '.gz', 'wb') as f:
+            f.write(gzip.compress(data, compresslevel=9, mtime=0))
+        if brotli:
+            with open(path + '.br', 'wb') as f:
+                f.write(brotli.compress(data, quality=11, mode=brotli.MODE_TEXT))
 
 
 def write_licences(out_dir, notice):
@@ -667,6 +689,7 @@ def main():
     write_page(args.out_dir, page)
     write_app(args, page, window_title)
     write_licences(args.out_dir, notice)
+    write_compressed(args.out_dir, ['index.html', 'FONTS-LICENSE.txt'])
 
 
 if __name__ == '__main__':

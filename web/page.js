@@ -2,10 +2,16 @@
 // desktop window binds them. Every change of an input recalculates; the math
 // library's reports are shown first, each in its box, then the result is
 // written or the error box shown. No number is computed or formatted here.
-// The module has been on its way since the page's head was read (start.js).
-import { loading } from './start.js';
+import { takeBytes } from './start.js';
+import { load } from './trelvana.js';
 
 const $ = (id) => document.getElementById(id);
+
+// Resolves to the calculator: the core's module compiled (on the browser's
+// other threads) while the controls are bound. Its bytes are a block of
+// their own, just before this script: as a string inside a script the
+// script parser would scan them too.
+const loading = load(WebAssembly.compile(takeBytes($('core-module'))));
 const decoder = new TextDecoder();
 const title = document.documentElement.dataset.title;
 
