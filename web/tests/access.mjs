@@ -4,13 +4,12 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { readFileSync } from 'node:fs';
-import { launch, serve, open, fileUrl, pageFile, value, box, closeBox, chooseWithMouse } from './browser.mjs';
+import { launch, serve, open, fileUrl, pageFile, value, box, closeBox, chooseWithMouse, PHONE, openList, forceColours } from './browser.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
-const PHONE = { width: 360, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 // A window of 800 x 600 device pixels at the browser's zoom 1, 2 and 3.
 const ZOOMS = [1, 2, 3].map((z) => ({ width: Math.floor(800 / z), height: Math.floor(600 / z), deviceScaleFactor: z }));
 const SELECTORS = ['ComboBoxEx1', 'ComboBoxEx2', 'ComboBoxEx3'];
@@ -399,16 +398,11 @@ async function readable(page, li) {
 describe('seen by everyone', () => {
   test('under forced colours, light and dark, the open list\'s current entry and the entry under the pointer show their text', async () => {
     const page = await open(browser, fileUrl, { width: 400, height: 480, deviceScaleFactor: 2 });
-    const client = await page.target().createCDPSession();
     const wrong = [];
     for (const scheme of ['light', 'dark']) {
-      await client.send('Emulation.setEmulatedMedia', {
-        features: [{ name: 'forced-colors', value: 'active' }, { name: 'prefers-color-scheme', value: scheme }],
-      });
+      await forceColours(page, scheme);
       for (const name of SELECTORS) {
-        await page.focus(`#${name}-text`);
-        await page.keyboard.down('Alt'); await page.keyboard.press('ArrowDown'); await page.keyboard.up('Alt');
-        await page.waitForSelector(`#${name} ul:not([hidden])`);
+        await openList(page, name);
         const current = await page.$(`#${name} li[aria-selected=true]`);
         const seen = current && await readable(page, current);
         if (seen !== '') wrong.push(`${scheme}, ${name}, the current entry: ${seen ?? 'none'}`);

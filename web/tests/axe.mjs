@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
-import { launch, open, fileUrl, box } from './browser.mjs';
+import { launch, open, fileUrl, box, PHONE, openList, forceColours } from './browser.mjs';
 
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
@@ -13,7 +13,6 @@ before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
 const DESKTOP = { width: 400, height: 480 };
-const PHONE = { width: 360, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 const NARROW = { width: 320, height: 568, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 
 // Each violation as "rule: impact, the elements (its help)". Under forced
@@ -28,18 +27,8 @@ async function violations(page, forcedColours) {
   return result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')} -- ${v.help}`);
 }
 
-const openList = (name) => async (page) => {
-  await page.focus(`#${name}-text`);
-  await page.keyboard.down('Alt'); await page.keyboard.press('ArrowDown'); await page.keyboard.up('Alt');
-  await page.waitForSelector(`#${name} ul:not([hidden])`);
-};
-const forced = (scheme) => async (page) => {
-  const client = await page.target().createCDPSession();
-  await client.send('Emulation.setEmulatedMedia', {
-    features: [{ name: 'forced-colors', value: 'active' }, { name: 'prefers-color-scheme', value: scheme }],
-  });
-  await openList('ComboBoxEx3')(page);
-};
+const forced = (scheme) => async (page) => { await forceColours(page, scheme); await openList(page, 'ComboBoxEx3'); };
+const listOpen = (name) => (page) => openList(page, name);
 
 const STATES = [
   ['the desktop', DESKTOP, null],
@@ -47,8 +36,8 @@ const STATES = [
   ['a 320 px wide phone with touch', NARROW, null],
   ['the error box open', DESKTOP, async (page) => { await page.type('#Edit1', 'x'); await box(page); }],
   ['the error box open on a phone', PHONE, async (page) => { await page.type('#Edit1', 'x'); await box(page); }],
-  ...['ComboBoxEx1', 'ComboBoxEx2', 'ComboBoxEx3'].map((name) => [`${name}'s list open`, DESKTOP, openList(name)]),
-  ['ComboBoxEx2\'s list open on a phone', PHONE, openList('ComboBoxEx2')],
+  ...['ComboBoxEx1', 'ComboBoxEx2', 'ComboBoxEx3'].map((name) => [`${name}'s list open`, DESKTOP, listOpen(name)]),
+  ['ComboBoxEx2\'s list open on a phone', PHONE, listOpen('ComboBoxEx2')],
   ['forced colours, light, a list open', DESKTOP, forced('light')],
   ['forced colours, dark, a list open', DESKTOP, forced('dark')],
 ];
