@@ -107,7 +107,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   # package would look missing, so name the real cause.
   log=$(mktemp)
   trap 'rm -f "$log"' EXIT
-  if ! "${sudo[@]}" apt-get update -q 2>&1 | tee "$log" || grep -qE "^(W|E): (Failed to fetch|Some index files failed)" "$log"; then
+  # Another apt may hold the lock (an update on a shared machine): wait for it.
+  apt=(apt-get -o DPkg::Lock::Timeout=900)
+  if ! "${sudo[@]}" "${apt[@]}" update -q 2>&1 | tee "$log" || grep -qE "^(W|E): (Failed to fetch|Some index files failed)" "$log"; then
     fail "could not read the package lists (apt-get update's message is above). Check
   the network and the archive named in /etc/apt/sources.list or
   /etc/apt/sources.list.d/, then run this again."
@@ -123,7 +125,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   (bookworm) with its 'main' component in /etc/apt/sources.list or
   /etc/apt/sources.list.d/; add it and run this again."
   fi
-  if ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+  if ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"; then
     fail "apt-get install failed (its message is above). Fix that (network, disk
   space, a held or broken package: 'apt-get -f install' may help) and run this again."
   fi

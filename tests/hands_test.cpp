@@ -87,12 +87,14 @@ Quantity QuantityOf(const std::string& control) {
 
 // What a row expects: the text (marked or not) and, when the list is to be
 // open afterwards, the entry it highlights.
+// (Where the focus goes afterwards, ", focus: C", is the front-ends' own.)
 struct Expected {
     std::string text;
     std::optional<std::string> openOn;
 };
 
-Expected ParseAfter(const std::string& after) {
+Expected ParseAfter(std::string after) {
+    after = after.substr(0, after.find(", focus: "));
     const std::size_t open = after.find(", open: ");
     if (open == std::string::npos) return {after, std::nullopt};
     return {after.substr(0, open), after.substr(open + 8)};
@@ -174,6 +176,7 @@ Played Play(const Row& r) {
                     p.open = false;
                     break;
                 case Does::kClose:
+                case Does::kLeave:
                     p.open = false;
                     p.highlight.reset();
                     break;
@@ -216,6 +219,8 @@ TEST(Hands, KeyNamesAndHistoryKeys) {
     EXPECT_EQ(SelectorKey(Key::kOther, {}, false), (KeyAction{Does::kNothing, 0}));
     EXPECT_EQ(SelectorKey(Key::kEnter, {}, false), (KeyAction{Does::kNothing, 0}));  // no new entry, no choice
     EXPECT_EQ(SelectorKey(Key::kF4, {.alt = true}, false), (KeyAction{Does::kNothing, 0}));  // the window's Alt+F4
+    EXPECT_EQ(SelectorKey(Key::kTab, {}, false), (KeyAction{Does::kNothing, 0}));  // the window moves the focus
+    EXPECT_EQ(SelectorKey(Key::kTab, {.ctrl = true}, true), (KeyAction{Does::kNothing, 0}));
     EXPECT_EQ(SelectorKey(Key::kUp, {.alt = true, .ctrl = true}, false), (KeyAction{Does::kNothing, 0}));
     EXPECT_EQ(HistoryKeyOf('z', {.ctrl = true}), HistoryKey::kUndo);
     EXPECT_EQ(HistoryKeyOf('Z', {.ctrl = true, .shift = true}), HistoryKey::kRedo);

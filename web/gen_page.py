@@ -10,8 +10,9 @@ page. Opened from disk the page fetches nothing; served over http(s) it
 asks for the web app manifest and service worker written beside it.
 
 The page's scripts are ES modules, bundled here into its two classic
-scripts (web/bundle.py): the head's, which starts the core, and the end of
-the body's, which binds the controls.
+scripts (web/bundle.py): the head's, which makes the design's faces, and
+the end of the body's, which compiles the core (its bytes stand just
+before it, after the form, which paints first) and binds the controls.
 
   gen_page.py --ui Unit1.ui --module trelvana_wasm.wasm --head modules/start.js
               --body modules/page.js --icon trelvana.png --app-icon trelvana.svg
@@ -19,6 +20,7 @@ the body's, which binds the controls.
 """
 import argparse
 import base64
+import gzip
 import hashlib
 import html
 import json
@@ -43,13 +45,19 @@ TYPED = set(range(0x20, 0x7F)) | set(range(0xA0, 0x100))
 LANG = 'sr-Latn'
 
 # A list entry's height in CSS px: the design's, and where the pointer is a
-# finger (a target of 24 px on a 360 px phone, where the design is scaled by
-# about 1.27).
+# finger (a target of 24 px on a phone's screen from 320 px wide up, where
+# the design's width is scaled by 320/283, about 1.13).
 ENTRY = 16
-TOUCH = 19
+TOUCH = 22
+# Where the pointer is a finger, how far a field's or drop button's hit area
+# reaches past what is drawn (CSS px): the design's 21 px fields become 25,
+# 28 px on a 320 px screen; what is drawn stays the design's.
+HIT = 2
 # The drop button's width with its separator (Qt's Fusion style, 24 px on a
 # phone's screen as it is).
 DROP = 20
+# A list's border and padding, above and below its entries together.
+LIST_FRAME = 4
 
 # Qt's default palette, for the colour roles the style sheet names.
 PALETTE = {'mid': '#b8b8b8'}
@@ -220,7 +228,7 @@ def write_app(args, page, window_title):
                   {'src': f'icon-{width}.png', 'sizes': f'{width}x{height}', 'type': 'image/png'}],
     }
     files['manifest.webmanifest'] = json.dumps(manifest, ensure_ascii=False, indent=1).encode()
-    kept = ['./'] + list(files)
+    kept = ['./', 'FONTS-LICENSE.txt'] + list(files)
     version = hashlib.sha256(page.encode() + b''.join(files.values())).hexdigest()[:16]
     files['sw.js'] = f'''// Keeps the page for use with no network: the network first, and what it
 // answers kept; offline the kept answer. A new page replaces the cache.
@@ -345,12 +353,32 @@ def find_title(top, rules):
     return min(labels, key=lambda c: c.geometry[1]) if labels else None
 
 
+def label_fields(top):
+    """Each label's field: the nearest field above it, in the same frame,
+    across the label's middle (the design writes a field's name under it)."""
+    out = {}
+    def walk(c):
+        fields = [f for f in c.children if f.base in ('QLineEdit', 'QComboBox')]
+        for lab in c.children:
+            if lab.base != 'QLabel':
+                continue
+            x, y, w, _ = lab.geometry
+            above = [f for f in fields if f.geometry[1] + f.geometry[3] <= y and f.geometry[0] <= x + w / 2 <= f.geometry[0] + f.geometry[2]]
+            if above:
+                out[lab.name] = max(above, key=lambda f: f.geometry[1])
+        for ch in c.children:
+            walk(ch)
+    walk(top)
+    return out
+
+
 def render_form(top, tabstops, rules, faces):
     """The form's controls as HTML (in reading order) and their CSS rules.
     Focusable controls follow the design's tab order, the rest come after
     them; the title is a heading, and first."""
     order = {name: i for i, name in enumerate(tabstops)}
     title_label = find_title(top, rules)
+    labelled = label_fields(top)
     css = []
 
     def first_stop(c):
@@ -371,8 +399,13 @@ def render_form(top, tabstops, rules, faces):
             wrap = prop(c.widget, 'wordWrap')
             cls = 'label' + (' wrap' if wrap else '') + (' top' if 'AlignTop' in align else '')
             css.append(f'#{c.name}{{{box(c)}{faces.rule(st, [text], False)}{colour}}}')
-            tag = 'h1' if heading else 'div'
-            out.append(f'<{tag} {attrs} class="{cls}">{html.escape(text)}</{tag}>')
+            # A tap on a field's name focuses the field.
+            field = labelled.get(c.name)
+            tag = 'h1' if heading else 'label' if field else 'div'
+            target = ''
+            if field:
+                target = f' for="{field.name}-text"' if field.base == 'QComboBox' else f' for="{field.name}"'
+            out.append(f'<{tag} {attrs} class="{cls}"{target}>{html.escape(text)}</{tag}>')
         elif c.base == 'QGroupBox':
             title = prop(c.widget, 'title') or ''
             tst = style_of(c, rules, 'title')
@@ -392,6 +425,9 @@ def render_form(top, tabstops, rules, faces):
         elif c.base == 'QLineEdit':
             text = prop(c.widget, 'text') or ''
             css.append(f'#{c.name}{{{box(c)}{faces.rule(st, [text], True)}{colour}}}')
+            x, y, w, h = c.geometry
+            css.append(f'#{c.name}-hit{{left:{px(x)};top:{px(y - HIT)};width:{px(w)};height:{px(h + 2 * HIT)}}}')
+            out.append(f'<span class="hit" id="{c.name}-hit" data-for="{c.name}" aria-hidden="true"></span>')
             out.append(f'<input {attrs} class="edit" type="text" inputmode="decimal" value="{html.escape(text)}"'
                        f' aria-label="{html.escape(name or "")}" autocomplete="off" spellcheck="false">')
         elif c.base == 'QComboBox':
@@ -400,8 +436,13 @@ def render_form(top, tabstops, rules, faces):
             css.append(f'#{c.name}{{{box(c)}}}#{c.name}>input,#{c.name}>ul{{{faces.rule(st, items + [text], True)}}}'
                        f'#{c.name}>input,#{c.name}>ul,#{c.name}>.drop{{{colour}}}')
             shown = min(len(items), prop(c.widget, "maxVisibleItems") or 10)
-            css.append(f'#{c.name}{{anchor-name:--{c.name}}}#{c.name}>ul{{position-anchor:--{c.name};'
-                       f'height:{ENTRY * shown + 2}px;--touch-height:{TOUCH * shown + 2}px}}')
+            # Its border and padding around the entries shown: a list whose
+            # entries fit is no scroll container (one would take the focus
+            # on Tab, and the wheel would move it; a popover's own style
+            # makes every list one).
+            scroll = 'overflow-y:auto;' if len(items) > shown else ''
+            css.append(f'#{c.name}{{anchor-name:--{c.name}}}#{c.name}>ul{{position-anchor:--{c.name};{scroll}'
+                       f'height:{ENTRY * shown + LIST_FRAME}px;--touch-height:{TOUCH * shown + LIST_FRAME}px}}')
             lid = f'{c.name}-list'
             out.append(f'<div {attrs} class="combo"><input type="text" id="{c.name}-text" value="{html.escape(text)}"'
                        f' role="combobox" aria-label="{html.escape(name or "")}" aria-expanded="false"'
@@ -420,6 +461,16 @@ def render_form(top, tabstops, rules, faces):
     return body, css
 
 
+def describe(top, rules, tabstops):
+    """The page's description for search results and shared links: the
+    heading, then the fields' names in the tab order."""
+    title = find_title(top, rules)
+    names = {f.name: lab for lab, f in label_fields(top).items()}
+    labels = {c.name: c for c in all_controls(top)}
+    words = [prop(labels[names[t]].widget, 'text') for t in tabstops if t in names]
+    return (prop(title.widget, 'text') if title else '') + ': ' + ', '.join(words) + '.'
+
+
 def make_form_css(top, css, form_font):
     """The form's rules: every length in units of --u (1px), which the
     start-up script raises where a minimum font size would otherwise enlarge
@@ -427,7 +478,8 @@ def make_form_css(top, css, form_font):
     w, h = top.geometry[2], top.geometry[3]
     return scaled(f'''#TForm1{{position:relative;width:{px(w)};height:{px(h)};{form_font}background:ButtonFace;overflow:hidden}}
 #TForm1 *{{box-sizing:border-box}}
-.label,.group,.edit,.combo,.frame,.title{{position:absolute;margin:0}}
+.label,.group,.edit,.combo,.frame,.title,.hit{{position:absolute;margin:0}}
+.hit{{display:none}}
 .label{{white-space:nowrap;display:flex;align-items:center;overflow:hidden}}
 .label.wrap{{white-space:normal;display:block}}
 .label.top{{align-items:flex-start}}
@@ -438,7 +490,7 @@ def make_form_css(top, css, form_font):
 .combo>input{{position:absolute;left:0;top:0;width:100%;height:100%;padding-right:{DROP + 1}px}}
 .drop{{position:absolute;right:1px;top:1px;bottom:1px;width:{DROP}px;border-left:1px solid #bdbdbd;background:linear-gradient(#fdfdfd,#eeeeee);cursor:default}}
 .drop::after{{content:"";position:absolute;left:4.5px;top:7px;width:8px;height:4.5px;background:currentColor;opacity:.64;clip-path:polygon(0 0,100% 0,50% 100%)}}
-.combo>ul{{position:fixed;inset:auto;top:anchor(bottom);left:anchor(left);width:anchor-size(width);position-try-fallbacks:flip-block;margin:0;padding:1px 0;list-style:none;color:inherit;background:Field;border:1px solid #606060;overflow-y:auto}}
+.combo>ul{{position:fixed;inset:auto;top:anchor(bottom);left:anchor(left);width:anchor-size(width);position-try-fallbacks:flip-block;margin:0;padding:1px 0;list-style:none;color:inherit;background:Field;border:1px solid #606060;overflow:visible}}
 .combo>ul[hidden]{{display:none}}
 .combo li{{height:{ENTRY}px;line-height:{ENTRY}px;padding:0 2px;white-space:nowrap;cursor:default}}
 .combo li[aria-selected=true]{{background:Highlight;color:HighlightText}}
@@ -447,7 +499,10 @@ def make_form_css(top, css, form_font):
 @media (pointer:coarse){{
 .combo li{{height:{TOUCH}px;line-height:{TOUCH}px}}
 #TForm1 .combo>ul{{height:var(--touch-height)}}
-dialog.box button{{min-height:{TOUCH + 5}px}}
+dialog.box button{{min-height:24px}}
+.hit{{display:block}}
+.combo::before{{content:"";position:absolute;left:0;right:0;top:calc(-1*{HIT}px);bottom:calc(-1*{HIT}px)}}
+.drop::before{{content:"";position:absolute;inset:calc(-1*{HIT}px)}}
 }}''')
 
 
@@ -488,7 +543,7 @@ def read_base64(path):
         return base64.b64encode(f.read()).decode()
 
 
-def assemble_page(args, top, window_title, body, form_css, form_font, smallest, face_blocks, notice):
+def assemble_page(args, top, window_title, description, body, form_css, form_font, smallest, face_blocks, notice):
     """The page: the form's HTML and CSS, the faces, the scripts and the
     core's module inlined."""
     (head, body_script), graph = read_scripts(args)
@@ -496,19 +551,15 @@ def assemble_page(args, top, window_title, body, form_css, form_font, smallest, 
     module = read_base64(args.module)
     w = top.geometry[2]
     return f'''<!DOCTYPE html>
-<!-- {provenance(args, graph)} -->
-<!-- {notice} -->
 <html lang="{LANG}" data-program="{html.escape(args.program)}">
 <head>
 <meta charset="utf-8">
+<!-- {provenance(args, graph)} -->
+<!-- {notice} -->
 <meta name="viewport" content="width={w}">
 <title>{html.escape(window_title)}</title>
+<meta name="description" content="{html.escape(description)}">
 <link rel="icon" href="data:image/png;base64,{icon}">
-<script type="application/octet-stream" id="core-module">{module}</script>
-{chr(10).join(face_blocks)}
-<script>
-{head}
-</script>
 <style>
 html,body{{margin:0;background:ButtonFace}}
 :root{{--u:1px}}
@@ -516,6 +567,9 @@ html,body{{margin:0;background:ButtonFace}}
 @media (forced-colors:active){{
 .drop{{border-left-color:ButtonText}}
 .drop::after{{forced-color-adjust:none;background:ButtonText;opacity:1}}
+/* The forced text colour is drawn on a backplate of the canvas colour, which
+   hides HighlightText: the current entry keeps its system colours alone. */
+.combo li[aria-selected=true]{{forced-color-adjust:none;background:Highlight;color:HighlightText}}
 }}
 dialog.box{{padding:0;border:1px solid #606060;background:ButtonFace;{form_font}min-width:180px;max-width:480px}}
 dialog.box::backdrop{{background:transparent}}
@@ -527,12 +581,16 @@ dialog.box .buttons{{text-align:center;padding:4px 0 12px}}
 dialog.box button{{min-width:72px;font:inherit}}
 dialog.box button:focus-visible{{outline:2px solid Highlight;outline-offset:1px}}
 </style>
+{chr(10).join(face_blocks)}
+<script>
+{head}
+</script>
 </head>
 <body>
-<div id="{top.name}" data-ui-class="{top.cls}">
+<main id="{top.name}" data-ui-class="{top.cls}">
 {chr(10).join(body)}
-</div>
 <div class="live" id="live" role="status" aria-live="polite" aria-atomic="true"></div>
+</main>
 <script>
 // A minimum font size set in the browser would enlarge the smaller texts
 // alone and cut them in their boxes: the whole design is scaled instead, so
@@ -567,6 +625,7 @@ if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {{
   addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {{}}));
 }}
 </script>
+<script type="application/octet-stream" id="core-module">{module}</script>
 <script>
 {body_script}
 </script>
@@ -579,6 +638,26 @@ def write_page(out_dir, page):
     os.makedirs(out_dir, exist_ok=True)
     with open(os.path.join(out_dir, 'index.html'), 'w', encoding='utf-8') as f:
         f.write(page)
+
+
+def write_compressed(out_dir, names):
+    """Beside each file, its gzip copy (.gz) and, where Python has Debian's
+    brotli, its brotli copy (.br), for static servers that send a
+    precompressed copy to a browser that takes it. Reproducible: no name,
+    no time in them."""
+    try:
+        import brotli
+    except ImportError:
+        brotli = None
+    for name in names:
+        path = os.path.join(out_dir, name)
+        with open(path, 'rb') as f:
+            data = f.read()
+        with open(path + '.gz', 'wb') as f:
+            f.write(gzip.compress(data, compresslevel=9, mtime=0))
+        if brotli:
+            with open(path + '.br', 'wb') as f:
+                f.write(brotli.compress(data, quality=11, mode=brotli.MODE_TEXT))
 
 
 def write_licences(out_dir, notice):
@@ -607,10 +686,11 @@ def main():
     face_blocks, sources = embed_faces(faces)
     notice = font_notice(sources)
     window_title = prop(top.widget, 'windowTitle') or ''
-    page = assemble_page(args, top, window_title, body, form_css, form_font, smallest, face_blocks, notice)
+    page = assemble_page(args, top, window_title, describe(top, rules, tabstops), body, form_css, form_font, smallest, face_blocks, notice)
     write_page(args.out_dir, page)
     write_app(args, page, window_title)
     write_licences(args.out_dir, notice)
+    write_compressed(args.out_dir, ['index.html', 'FONTS-LICENSE.txt'])
 
 
 if __name__ == '__main__':

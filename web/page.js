@@ -2,10 +2,16 @@
 // desktop window binds them. Every change of an input recalculates; the math
 // library's reports are shown first, each in its box, then the result is
 // written or the error box shown. No number is computed or formatted here.
-// The module has been on its way since the page's head was read (start.js).
-import { loading } from './start.js';
+import { takeBytes } from './start.js';
+import { load } from './trelvana.js';
 
 const $ = (id) => document.getElementById(id);
+
+// Resolves to the calculator: the core's module compiled (on the browser's
+// other threads) while the controls are bound. Its bytes are a block of
+// their own, just before this script: as a string inside a script the
+// script parser would scan them too.
+const loading = load(WebAssembly.compile(takeBytes($('core-module'))));
 const decoder = new TextDecoder();
 
 // The six inputs in the core's order, with their keys in the address.
@@ -276,6 +282,7 @@ function selector(name, quantity) {
     if (!calc) return;
     const action = calc.selectorKey(e.key, e, isOpen());
     if (action.does === 'nothing') return;
+    if (action.does === 'leave') { close(); return; }  // and the browser moves the focus on
     e.preventDefault();
     if (action.does === 'step') step(action.steps);
     else if (action.does === 'open') open();
@@ -341,6 +348,26 @@ for (const input of document.querySelectorAll('#TForm1 input[type=text]')) {
     const [start, end] = calc.runAt(input.value, input.selectionStart);
     input.setSelectionRange(start, end);
   });
+}
+
+// ---- where the pointer is a finger, a field's hit area reaches a little
+// past what is drawn: a tap there is a tap into the field, at the nearest
+// place in its text.
+function tapBeside(input, e) {
+  e.preventDefault();
+  input.focus();
+  const r = input.getBoundingClientRect();
+  const x = Math.min(Math.max(e.clientX, r.left + 1), r.right - 1);
+  const at = document.caretPositionFromPoint && document.caretPositionFromPoint(x, r.top + r.height / 2);
+  const offset = at && at.offsetNode === input ? at.offset : (e.clientX < r.left + r.width / 2 ? 0 : input.value.length);
+  input.setSelectionRange(offset, offset);
+}
+for (const hit of document.querySelectorAll('#TForm1 .hit')) {
+  hit.addEventListener('mousedown', (e) => tapBeside($(hit.dataset.for), e));
+}
+for (const [, name] of INPUTS) {
+  const root = $(name);
+  if (root.tagName !== 'INPUT') root.addEventListener('mousedown', (e) => { if (e.target === root) tapBeside(field(name), e); });
 }
 
 // A link opened or changed shows exactly what it describes; the entry

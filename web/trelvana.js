@@ -22,7 +22,7 @@ const kLengthBytes = 4;
 const lengthAt = (heap, at) => heap[at] | (heap[at + 1] << 8) | (heap[at + 2] << 16) | (heap[at + 3] << 24);
 
 // trelvana::hands::Does and HistoryKey, in their order.
-const DOES = ['nothing', 'step', 'open', 'move', 'choose', 'close'];
+const DOES = ['nothing', 'step', 'open', 'move', 'choose', 'close', 'leave'];
 const HISTORY = [null, 'undo', 'redo'];
 const modifierBits = (alt, ctrl, shift) => (alt ? 1 : 0) | (ctrl ? 2 : 0) | (shift ? 4 : 0);
 
@@ -178,7 +178,7 @@ function bind(core) {
     },
     // What a unit selector does with a key (KeyboardEvent.key `key`, the
     // modifiers held, its list open or not): { does, steps }, does one of
-    // 'nothing', 'step', 'open', 'move', 'choose', 'close'.
+    // 'nothing', 'step', 'open', 'move', 'choose', 'close', 'leave'.
     selectorKey(key, { altKey, ctrlKey, shiftKey }, open) {
       putInput([key]);
       const does = core._trelvana_selector_key(sizes[0], modifierBits(altKey, ctrlKey, shiftKey), open ? 1 : 0);

@@ -140,6 +140,8 @@ trelvana::hands::Key CoreKey(int key) {
         case Qt::Key_Return:
         case Qt::Key_Enter: return Key::kEnter;
         case Qt::Key_Escape: return Key::kEscape;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return Key::kTab;
         default: return Key::kOther;
     }
 }
@@ -206,6 +208,10 @@ bool TComboBoxEx::ListKey(QKeyEvent* event) {
         case Does::kClose:
             hidePopup();
             return true;
+        case Does::kLeave:  // Qt's list would keep the key: the focus moves on from here
+            hidePopup();
+            focusNextPrevChild(!(event->modifiers() & Qt::ShiftModifier) && event->key() != Qt::Key_Backtab);
+            return true;
         default:
             return false;  // the list's own (or nothing)
     }
@@ -251,15 +257,13 @@ void TComboBoxEx::changeEvent(QEvent* event) {
 
 void TComboBoxEx::showPopup() {
     // view() builds the list on first use; its entries get their height here.
-    if (dynamic_cast<EntryDelegate*>(itemDelegate()) == nullptr) {
-        setItemDelegate(new EntryDelegate(this));
-        view()->installEventFilter(this);
-    }
+    if (dynamic_cast<EntryDelegate*>(itemDelegate()) == nullptr) setItemDelegate(new EntryDelegate(this));
     if (fontForList_) {
         fontForList_ = false;
         QEvent change(QEvent::FontChange);
         QComboBox::changeEvent(&change);
     }
+    view()->installEventFilter(this);  // again is no second filter
     QComboBox::showPopup();
     // It opens on the entry the text reads; over a text that is no entry, on none.
     const auto entry = trelvana::hands::ListEntry(quantity_, currentText().toStdString());

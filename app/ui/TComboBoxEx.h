@@ -42,10 +42,13 @@ public:
     void hidePopup() override;
 
 protected:
+    // Keys in the open list by the core's map: Tab and Shift+Tab among them
+    // close it and move on to the next or previous control, as from the
+    // closed selector (the list itself would keep them and stay open).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // Once per edit of the text by the user (typing, deleting, cutting,

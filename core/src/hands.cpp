@@ -55,7 +55,7 @@ Key KeyNamed(std::string_view name) {
     static constexpr std::pair<std::string_view, Key> kNames[] = {
         {"ArrowUp", Key::kUp}, {"ArrowDown", Key::kDown}, {"PageUp", Key::kPageUp}, {"PageDown", Key::kPageDown},
         {"Home", Key::kHome},  {"End", Key::kEnd},        {"F4", Key::kF4},         {"Enter", Key::kEnter},
-        {"Escape", Key::kEscape},
+        {"Escape", Key::kEscape}, {"Tab", Key::kTab},
     };
     for (const auto& [n, key] : kNames)
         if (n == name) return key;
@@ -78,6 +78,7 @@ KeyAction SelectorKey(Key key, Modifiers m, bool listOpen) {
         }
     }
     if (toggle) return {Does::kClose, 0};
+    if (key == Key::kTab && !m.alt && !m.ctrl) return {Does::kLeave, 0};
     if (!plain) return {Does::kNothing, 0};
     switch (key) {
         case Key::kUp: return {Does::kMove, -1};

@@ -159,6 +159,7 @@ std::pair<Qt::Key, Qt::KeyboardModifiers> Chord(const QString& chord) {
         {"PageDown", Qt::Key_PageDown}, {"Home", Qt::Key_Home}, {"End", Qt::Key_End},
         {"F4", Qt::Key_F4},       {"Enter", Qt::Key_Return},   {"Escape", Qt::Key_Escape},
     };
+    if (name == "Tab") return {mods & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, mods};
     if (name.size() == 1 && name[0].isLetter())
         return {static_cast<Qt::Key>(Qt::Key_A + (name[0].toLower().unicode() - u'a')), mods};
     const auto found = kNames.find(name);
@@ -323,8 +324,11 @@ private slots:
         if (boxes) boxes->Clear();
         const QString textBefore = edit->text(), markedBefore = MarkedState(edit);
         const QStringList steps = action.split(QStringLiteral(" then "));
-        const qsizetype open = row.after.indexOf(QStringLiteral(", open: "));
-        const QString afterText = open < 0 ? row.after : row.after.left(open);
+        const qsizetype focusAt = row.after.indexOf(QStringLiteral(", focus: "));
+        const QString focusAfter = focusAt < 0 ? QString() : row.after.mid(focusAt + 9);
+        const QString afterState = focusAt < 0 ? row.after : row.after.left(focusAt);
+        const qsizetype open = afterState.indexOf(QStringLiteral(", open: "));
+        const QString afterText = open < 0 ? afterState : afterState.left(open);
         const Marked after = ParseMarked(afterText);
         const auto check = [&](const QString& seen, const QString& expected) {
             QVERIFY2(seen == expected,
@@ -375,11 +379,18 @@ private slots:
             if (listShown) {
                 const QModelIndexList selected = combo->view()->selectionModel()->selectedIndexes();
                 check(selected.isEmpty() ? QStringLiteral("(none)") : selected[0].data().toString(),
-                      row.after.mid(open + 8));
+                      afterState.mid(open + 8));
                 combo->hidePopup();
                 QTRY_VERIFY(!combo->view()->isVisible());
             }
             check(after.marked ? MarkedState(edit) : edit->text(), afterText);
+            if (!focusAfter.isEmpty()) {
+                QWidget* now = Focused();
+                QVERIFY2(now != nullptr, qPrintable(why + ": nothing has the focus"));
+                // A selector's own field stands for it.
+                QWidget* control = qobject_cast<TComboBoxEx*>(now->parentWidget()) ? now->parentWidget() : now;
+                check(control->objectName(), focusAfter);
+            }
             // One recalculation per step that changes the field, none for one
             // that leaves it as it was (a paste of the same text over itself
             // is an edit).

@@ -3,13 +3,13 @@
 // very long text in the box and the address, installed and offline.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launch, serve, open, fileUrl, value, box, closeBox, chooseWithMouse } from './browser.mjs';
+import { readFileSync } from 'node:fs';
+import { launch, serve, open, fileUrl, pageFile, value, box, closeBox, chooseWithMouse, PHONE, openList, forceColours } from './browser.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
-const PHONE = { width: 360, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 // A window of 800 x 600 device pixels at the browser's zoom 1, 2 and 3.
 const ZOOMS = [1, 2, 3].map((z) => ({ width: Math.floor(800 / z), height: Math.floor(600 / z), deviceScaleFactor: z }));
 const SELECTORS = ['ComboBoxEx1', 'ComboBoxEx2', 'ComboBoxEx3'];
@@ -56,6 +56,29 @@ describe('unit lists', () => {
   }
 });
 
+test('an open list whose entries fit is no scroll container: the wheel does not move it (mouse and touch)', async () => {
+  const wrong = [];
+  for (const viewport of [ZOOMS[0], PHONE]) {
+    const page = await open(browser, fileUrl, viewport);
+    for (const name of SELECTORS) {
+      await press(page, `#${name} .drop`, viewport.isMobile);
+      await page.waitForSelector(`#${name} ul:not([hidden])`);
+      const ul = await page.$(`#${name} ul`);
+      const [overflow, content, room] = await ul.evaluate((e) => [getComputedStyle(e).overflowY, e.scrollHeight, e.clientHeight]);
+      if (overflow !== 'visible' || content > room) wrong.push(`${name}${viewport.isMobile ? ' (touch)' : ''}: overflow ${overflow}, ${content} px of entries in ${room} px`);
+      const { x, y, width, height } = await ul.boundingBox();
+      await page.mouse.move(x + width / 2, y + height / 2);
+      await page.mouse.wheel({ deltaY: 100 });
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+      const top = await ul.evaluate((e) => e.scrollTop);
+      if (top !== 0) wrong.push(`${name}${viewport.isMobile ? ' (touch)' : ''}: the wheel scrolled it by ${top} px`);
+      await page.keyboard.press('Escape');
+    }
+    await page.close();
+  }
+  assert.deepEqual(wrong, [], wrong.join('\n'));
+});
+
 describe('on a phone (360 x 640, touch)', () => {
   test('the design fills the width; every touch target at least 24 x 24 px on screen', async () => {
     const page = await open(browser, fileUrl + '#n=10&d=1&l=1', PHONE);
@@ -85,6 +108,63 @@ describe('on a phone (360 x 640, touch)', () => {
     assert.deepEqual(small, [], small.join('\n'));
     await page.close();
   });
+
+  // Every target's 24 x 24 px square of the screen, around its middle, hits
+  // it: the fields (or their hit areas), the selectors' texts (left of the
+  // drop button), the drop buttons, the open lists' entries. Some corners
+  // tapped for real.
+  for (const width of [320, 360, 412]) {
+    test(`every target is hit across 24 x 24 px of a ${width} px wide screen`, async () => {
+      const page = await open(browser, fileUrl + '#n=10&d=1&l=1', { ...PHONE, width, height: Math.round(width * 16 / 9) });
+      const missed = [];
+      const check = async (selector, owner) => {
+        missed.push(...await page.$$eval(selector, (els, owner) => els.flatMap((el) => {
+          const half = 12 / visualViewport.scale;
+          const r = el.getBoundingClientRect();
+          const drop = el.parentElement.querySelector('.drop');
+          const right = el.matches('.combo > input') ? drop.getBoundingClientRect().left : r.right;
+          const cx = (r.left + right) / 2, cy = (r.top + r.bottom) / 2, k = half - 0.25;
+          // The element at a point: the pixel it falls in (elementFromPoint
+          // takes a fractional point to the pixel after it).
+          const at = (x, y) => document.elementFromPoint(Math.floor(x), Math.floor(y));
+          const mine = (hit) => hit === el || (owner === 'hit' && hit?.dataset.for === el.id) || (owner === 'combo' && hit === el.parentElement);
+          const name = el.id || `${el.closest('.combo').id} ${el.tagName === 'LI' ? `"${el.textContent}"` : 'drop'}`;
+          return [[-k, -k], [0, -k], [k, -k], [-k, 0], [k, 0], [-k, k], [0, k], [k, k]]
+            .filter(([dx, dy]) => !mine(at(cx + dx, cy + dy)))
+            .map(([dx, dy]) => `${name}: at (${(dx * visualViewport.scale).toFixed(1)}, ${(dy * visualViewport.scale).toFixed(1)}) screen px from its middle the tap finds ${at(cx + dx, cy + dy)?.id || at(cx + dx, cy + dy)?.tagName}`);
+        }), owner));
+      };
+      await check('.edit', 'hit');
+      await check('.combo > input', 'combo');
+      await check('.drop', 'self');
+      for (const name of SELECTORS) {
+        await (await page.$(`#${name} .drop`)).tap();
+        await page.waitForSelector(`#${name} ul:not([hidden])`);
+        await check(`#${name} li`, 'self');
+        await page.keyboard.press('Escape');
+      }
+      // Presses just past what is drawn (1.5 px, inside the hit areas):
+      // above a field or a selector's text, the focus goes into it; beside
+      // a drop button, its list opens. With the mouse: Chromium moves a tap
+      // to a control near it by itself, other browsers do not.
+      const beside = (selector, where) => page.$eval(selector, (el, where) => {
+        const r = el.getBoundingClientRect();
+        return where === 'above' ? { x: r.left + 5, y: r.top - 1.5 } : { x: r.right + 1.5, y: r.bottom + 1.5 };
+      }, where);
+      for (const [name, selector] of [['Edit1', '#Edit1'], ['Edit4', '#Edit4'], ['ComboBoxEx2-text', '#ComboBoxEx2-text']]) {
+        await page.focus(name === 'Edit1' ? '#Edit2' : '#Edit1');
+        const { x, y } = await beside(selector, 'above');
+        await page.mouse.click(x, y);
+        const now = await page.evaluate(() => document.activeElement.id);
+        if (now !== name) missed.push(`a press 1.5 px above ${name}: the focus in ${now || 'nothing'}`);
+      }
+      const { x, y } = await beside('#ComboBoxEx3 .drop', 'below right');
+      await page.mouse.click(x, y);
+      if (await page.$eval('#ComboBoxEx3 ul', (ul) => ul.hidden)) missed.push('a press 1.5 px below and right of ComboBoxEx3\'s drop button: no list');
+      assert.deepEqual(missed, [], missed.join('\n'));
+      await page.close();
+    });
+  }
 
   test('a tap on a drop button opens its list, a tap on its text lets the user type; number fields ask for a decimal keypad', async () => {
     const page = await open(browser, fileUrl + '#n=10&d=1&l=1', PHONE);
@@ -194,6 +274,38 @@ describe('long texts', () => {
   });
 });
 
+describe('the document', () => {
+  test('its character set declared in the first 1,024 bytes; one main landmark holding the form; a description', async () => {
+    const head = readFileSync(pageFile).subarray(0, 1024).toString('latin1');
+    assert.match(head, /<meta charset="?utf-8"?>/i, 'no <meta charset> in the first 1,024 bytes');
+    const page = await open(browser, fileUrl);
+    const [mains, outside, description, heading] = await page.evaluate(() => [
+      document.querySelectorAll('main, [role=main]').length,
+      Array.from(document.querySelectorAll('[data-ui-class], #live'), (e) => e).filter((e) => !e.closest('main')).map((e) => e.id),
+      document.querySelector('meta[name=description]')?.content ?? '',
+      document.querySelector('h1').textContent]);
+    assert.equal(mains, 1, 'main landmarks');
+    assert.deepEqual(outside, [], 'controls outside the main landmark');
+    assert.ok(description.startsWith(heading) && description.length > heading.length + 20, `the description: "${description}"`);
+    await page.close();
+  });
+
+  test('a click or a tap on a field\'s name focuses that field', async () => {
+    const wrong = [];
+    for (const viewport of [ZOOMS[0], PHONE]) {
+      const page = await open(browser, fileUrl, viewport);
+      for (const [label, field] of [['Label2', 'Edit1'], ['Label3', 'Edit2'], ['Label4', 'Edit3'], ['Label5', 'Edit4']]) {
+        await page.focus(field === 'Edit1' ? '#Edit2' : '#Edit1');
+        await press(page, `#${label}`, viewport.isMobile);
+        const now = await page.evaluate(() => document.activeElement.id);
+        if (now !== field) wrong.push(`${viewport.isMobile ? 'a tap' : 'a click'} on ${label}: the focus in ${now || 'nothing'}, not ${field}`);
+      }
+      await page.close();
+    }
+    assert.deepEqual(wrong, [], wrong.join('\n'));
+  });
+});
+
 describe('installed and offline', () => {
   test('served over http: installable, and it opens and computes with no server', async () => {
     const server = await serve();
@@ -215,6 +327,11 @@ describe('installed and offline', () => {
       await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 10000 });
       await page.type('#Edit1', '10'); await page.type('#Edit2', '1'); await page.type('#Edit3', '1');
       assert.equal(await value(page, 'Edit4'), '0.679445970968746', 'computed with the server gone');
+      // The faces' licences go with the page, offline too.
+      await page.goto(server.url + 'FONTS-LICENSE.txt');
+      const licence = await page.evaluate(() => document.body.innerText);
+      assert.match(licence.slice(0, 200), /^Fonts: subsets of /, `offline, FONTS-LICENSE.txt shows ${JSON.stringify(licence.slice(0, 80))}`);
+      assert.match(licence, /GNU General Public License/, 'the whole licence');
       await page.close();
     } finally {
       if (!closed) await server.close();
@@ -243,7 +360,64 @@ async function pixels(page, png) {
   return (x, y) => data.d.slice(4 * (y * data.w + x), 4 * (y * data.w + x) + 4);
 }
 
+// Relative luminance and contrast ratio (WCAG) of [r, g, b].
+const luminance = (c) => {
+  const [r, g, b] = c.slice(0, 3).map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const contrast = (a, b) => { const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+
+// An entry's text against its background, from two screenshots: as shown,
+// and with the text moved out of it. The text's pixels are where they differ;
+// glyphs leave gaps in their bounding box (a block does not), and their
+// strongest pixel stands out from the background beneath it.
+async function readable(page, li) {
+  const { width, height } = await li.boundingBox();
+  const scale = await page.evaluate(() => devicePixelRatio);
+  const shown = await pixels(page, await li.screenshot());
+  await li.evaluate((e) => { e.style.textIndent = '-9999px'; });
+  const bare = await pixels(page, await li.screenshot());
+  await li.evaluate((e) => { e.style.textIndent = ''; });
+  let ink = 0, best = 1, box = [Infinity, Infinity, -1, -1];
+  for (let y = 0; y < Math.floor(height * scale); y++) {
+    for (let x = 0; x < Math.floor(width * scale); x++) {
+      const a = shown(x, y), b = bare(x, y);
+      if (!a.slice(0, 3).some((v, k) => Math.abs(v - b[k]) > 32)) continue;
+      ink++;
+      best = Math.max(best, contrast(a, b));
+      box = [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x), Math.max(box[3], y)];
+    }
+  }
+  const area = (box[2] - box[0] + 1) * (box[3] - box[1] + 1);
+  if (ink < 10) return `no text (${ink} pixels differ from the background)`;
+  if (ink / area > 0.8) return `a block, not text: ${ink} of the ${area} pixels around the text differ from the background`;
+  if (best < 4.5) return `the text's contrast with the background is ${best.toFixed(2)}:1`;
+  return '';
+}
+
 describe('seen by everyone', () => {
+  test('under forced colours, light and dark, the open list\'s current entry and the entry under the pointer show their text', async () => {
+    const page = await open(browser, fileUrl, { width: 400, height: 480, deviceScaleFactor: 2 });
+    const wrong = [];
+    for (const scheme of ['light', 'dark']) {
+      await forceColours(page, scheme);
+      for (const name of SELECTORS) {
+        await openList(page, name);
+        const current = await page.$(`#${name} li[aria-selected=true]`);
+        const seen = current && await readable(page, current);
+        if (seen !== '') wrong.push(`${scheme}, ${name}, the current entry: ${seen ?? 'none'}`);
+        const other = await page.$(`#${name} li:not([aria-selected=true])`);
+        await other.hover();
+        const hovered = await other.evaluate((e) => e.getAttribute('aria-selected') === 'true');
+        const under = hovered ? await readable(page, other) : 'not highlighted';
+        if (under !== '') wrong.push(`${scheme}, ${name}, the entry under the pointer: ${under}`);
+        await page.keyboard.press('Escape');
+      }
+    }
+    assert.deepEqual(wrong, [], wrong.join('\n'));
+    await page.close();
+  });
+
   test('with a minimum font size of 16 no text is cut: the design grows', async () => {
     const big = await launch([], { webkit: { webprefs: { minimum_font_size: 16 } } });
     try {

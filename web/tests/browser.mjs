@@ -122,3 +122,21 @@ export async function chooseWithMouse(page, name, entry) {
 }
 
 export const design = () => readFileSync(process.env.TRELVANA_UI, 'utf8');
+
+// A phone: 360 x 640 CSS px, touch, 3 device pixels per CSS px.
+export const PHONE = { width: 360, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+
+// Opens a selector's list from the keyboard (Alt+Down in its text).
+export async function openList(page, name) {
+  await page.focus(`#${name}-text`);
+  await page.keyboard.down('Alt'); await page.keyboard.press('ArrowDown'); await page.keyboard.up('Alt');
+  await page.waitForSelector(`#${name} ul:not([hidden])`);
+}
+
+// Forced colours (a high contrast theme), light or dark.
+export async function forceColours(page, scheme) {
+  const client = await page.target().createCDPSession();
+  await client.send('Emulation.setEmulatedMedia', {
+    features: [{ name: 'forced-colors', value: 'active' }, { name: 'prefers-color-scheme', value: scheme }],
+  });
+}

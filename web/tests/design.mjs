@@ -3,9 +3,9 @@
 // screen reader reads; the page's size and its requests. Screenshots of the
 // page beside the desktop window go to TRELVANA_ARTIFACTS.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { gzipSync } from 'node:zlib';
+import { brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 import { launch, serve, open, fileUrl, pageFile, design } from './browser.mjs';
 
@@ -140,13 +140,19 @@ test('at most 150 KB gzipped, and no request beyond the page and, served, its ap
   const gz = gzipSync(readFileSync(pageFile), { level: 9 }).length;
   console.log(`# index.html: ${readFileSync(pageFile).length} bytes, ${gz} gzipped`);
   assert.ok(gz <= 150 * 1024, `${gz} bytes gzipped`);
+  // The precompressed copies a static server may send are the page itself.
+  const page = readFileSync(pageFile);
+  assert.ok(gunzipSync(readFileSync(pageFile + '.gz')).equals(page), 'index.html.gz is not index.html');
+  if (existsSync(pageFile + '.br')) {
+    assert.ok(brotliDecompressSync(readFileSync(pageFile + '.br')).equals(page), 'index.html.br is not index.html');
+  }
   const server = await serve();
   try {
     const served = await open(browser, server.url);
     await served.click('#Edit1'); await served.keyboard.type('10');
     await served.close();
     // Served, the page asks for its manifest and worker, and the worker keeps the site's files.
-    const app = ['/', '/manifest.webmanifest', '/sw.js', '/icon.svg', '/icon-32.png'];
+    const app = ['/', '/manifest.webmanifest', '/sw.js', '/icon.svg', '/icon-32.png', '/FONTS-LICENSE.txt'];
     assert.deepEqual(server.requests.filter((r) => !app.includes(r)), [], 'requests the server saw');
     assert.equal(server.requests[0], '/');
     const fromDisk = await open(browser, fileUrl);

@@ -148,13 +148,19 @@ async function play(row) {
     if (before.marked) await page.$eval(sel, (el, [a, b]) => el.setSelectionRange(a, b), [before.from, before.to]);
     if (!action.startsWith('type ')) {
       for (const step of action.split(' then ')) await playStep(page, control, step, why);
-      const open = want.indexOf(', open: ');
-      const text = open < 0 ? want : want.slice(0, open);
+      const focusAt = want.indexOf(', focus: ');
+      const state = focusAt < 0 ? want : want.slice(0, focusAt);
+      const open = state.indexOf(', open: ');
+      const text = open < 0 ? state : state.slice(0, open);
+      if (focusAt >= 0) {
+        await until(page, 'the focus to move', () => document.activeElement !== document.body);
+        assert.equal(await focused(page), want.slice(focusAt + 9), `${why}: the focus`);
+      }
       const listOpen = await page.$eval(`#${control} ul`, (ul) => !ul.hidden).catch(() => false);
       assert.equal(listOpen, open >= 0, `${why}: the list ${listOpen ? 'is open' : 'is closed'}`);
       if (listOpen) {
         const shown = await page.$$eval(`#${control} li[aria-selected=true]`, (li) => li.map((o) => o.textContent));
-        const entry = want.slice(open + 8);
+        const entry = state.slice(open + 8);
         assert.deepEqual(shown, entry === '(none)' ? [] : [entry], `${why}: the entry highlighted`);
       }
       const seen = parse(text).marked ? await markedState(page, control) : await value(page, control);

@@ -97,7 +97,7 @@ std::optional<std::size_t> ListEntry(Quantity quantity, std::string_view shown);
 // names them.
 //   KeyNamed("ArrowUp") == Key::kUp    KeyNamed("PageDown") == Key::kPageDown
 //   KeyNamed("a") == Key::kOther       KeyNamed("Up") == Key::kOther
-enum class Key { kOther, kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kF4, kEnter, kEscape };
+enum class Key { kOther, kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kF4, kEnter, kEscape, kTab };
 Key KeyNamed(std::string_view name);
 
 struct Modifiers {
@@ -112,6 +112,7 @@ enum class Does {
     kMove,     // open: the highlight moves to MoveHighlight(…, steps)
     kChoose,   // open: the highlighted entry is chosen and the list closes (none: it closes)
     kClose,    // open: the list closes, nothing chosen
+    kLeave,    // open: the list closes, nothing chosen, and the key goes on (Tab: the next control)
 };
 struct KeyAction {
     Does does;
@@ -130,6 +131,7 @@ inline constexpr int kPageSteps = 1000;
 //   SelectorKey(Key::kEnd, {}, true)              -> {kMove, kPageSteps}
 //   SelectorKey(Key::kUp, {.ctrl = true}, false)  -> {kNothing, 0}
 //   SelectorKey(Key::kHome, {}, false)            -> {kNothing, 0}  (the caret)
+//   SelectorKey(Key::kTab, {.shift = true}, true) -> {kLeave, 0}    (the control before)
 KeyAction SelectorKey(Key key, Modifiers modifiers, bool listOpen);
 
 // The entry the open list highlights after `steps` from `from` (none: from
