@@ -1,9 +1,9 @@
 #include "trelvana/shell.h"
 
-#include <cstdlib>
-#include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "trelvana/errors.h"
@@ -67,14 +67,37 @@ long Lower(long c) {
     return c;
 }
 
+// A class's name from its mangled form, for the plain names a thrown class
+// has ("St9bad_alloc", "N8trelvana6EAbortE"): the library's demangler would
+// more than double the page's core for this one line of text. Any other
+// form is given as it is.
+std::string Demangled(std::string_view mangled) {
+    std::string out;
+    std::string_view rest = mangled;
+    const bool nested = !rest.empty() && rest.front() == 'N';
+    if (nested) rest.remove_prefix(1);
+    if (rest.substr(0, 2) == "St") {
+        out = "std";
+        rest.remove_prefix(2);
+    }
+    while (!rest.empty() && rest.front() >= '1' && rest.front() <= '9') {
+        std::size_t length = 0, digits = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
+            length = length * 10 + static_cast<std::size_t>(rest[digits++] - '0');
+        if (digits + length > rest.size()) return std::string(mangled);
+        if (!out.empty()) out += "::";
+        out.append(rest.substr(digits, length));
+        rest.remove_prefix(digits + length);
+    }
+    if (nested && rest == "E") rest = {};
+    return out.empty() || !rest.empty() ? std::string(mangled) : out;
+}
+
 std::string ClassOfCurrent() {
 #if TRELVANA_HAS_CXXABI
     const std::type_info* type = abi::__cxa_current_exception_type();
     if (type == nullptr) return "unknown";
-    int status = 0;
-    const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
-                                                      std::free);
-    return status == 0 && name ? name.get() : type->name();
+    return Demangled(type->name());
 #else
     return "unknown";
 #endif
