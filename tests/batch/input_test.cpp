@@ -2,6 +2,8 @@
 // returns, overlong and endless lines, read errors, an input that is an output.
 #include "batch_support.h"
 
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace trelvana::batch_test {
@@ -32,7 +34,7 @@ TEST(BatchInput, LinesCutByTheReadBufferKeepTheirOutcomes) {
         input += distinct[d] + "\n";
         expected += outcomes[d];
     }
-    const std::string path = ::testing::TempDir() + "trelvana_lines_" + std::to_string(getpid()) + ".tsv";
+    const std::string path = TempPath("lines") + ".tsv";
     std::ofstream(path, std::ios::binary) << input;
     const Finished fromFile = RunBatch({{path}});
     std::remove(path.c_str());
@@ -144,7 +146,7 @@ TEST(BatchInput, EndlessInputWithoutANewlineRunsInConstantMemory) {
     const long idleKb = ProcField(idle.pid, "status", "VmHWM:");
     const long endlessKb = ProcField(endless.pid, "status", "VmHWM:");
     const long endlessRssKb = ProcField(endless.pid, "status", "VmRSS:");
-    ::kill(endless.pid, SIGKILL);
+    Kill(endless);
     const Finished e = Finish(endless, "", {1}, std::chrono::seconds(10));
     const Finished i = Finish(idle, "", {1}, std::chrono::seconds(10));
     EXPECT_GE(read, 512L << 20) << "bytes read in 30 s";
@@ -236,7 +238,9 @@ TEST(BatchInput, RefusesAnInputFileThatIsTheOutputFile) {
     for (const auto& c : cases) {
         WriteFile(out, start);
         std::remove(link.c_str());
-        ASSERT_EQ(::link(out.c_str(), link.c_str()), 0) << std::strerror(errno);
+        std::error_code linked;
+        std::filesystem::create_hard_link(out, link, linked);
+        ASSERT_FALSE(linked) << linked.message();
         const Launch setup{.args = c.args,
                            .stdinPath = c.stdinPath,
                            .stdoutPath = c.errorsToFile ? nullptr : out.c_str(),
