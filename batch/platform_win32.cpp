@@ -55,6 +55,10 @@ WriteResult WriteSome(int fd, const char* data, std::size_t size) {
     const int n = ::_write(fd, data, Clamped(size));
     if (n > 0) return {static_cast<std::size_t>(n), nullptr};
     if (n == 0) return {};
+    // A pipe whose reader has gone says ERROR_NO_DATA, which the C run time
+    // reports as EINVAL ("Invalid argument"): name it as POSIX does.
+    if (const DWORD error = ::GetLastError(); error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)
+        return {0, std::strerror(EPIPE)};
     return {0, std::strerror(errno)};
 }
 

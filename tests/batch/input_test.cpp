@@ -161,13 +161,13 @@ TEST(BatchInput, EndlessInputWithoutANewlineRunsInConstantMemory) {
 // (the file size limit stands in for the disk here), and `trelvana-batch f
 // 2>> f` its own diagnostics: such an input is refused before anything of it
 // is read, the other files are read. Equal inode numbers on different devices
-// are different files.
+// are different files (on Windows every inode number is 0: there the file's
+// volume serial number and file index tell them apart).
 TEST(BatchInput, RefusesAnInputFileThatIsTheOutputFile) {
     const std::string out = TempPath("self"), other = TempPath("other"), link = TempPath("self_link");
     WriteFile(other, kGood + "\n");
     // A line that makes a diagnostic: read back, it would make another.
     const std::string start = kGood + "\n10\t1\tCM\t1\tcm\tuH\n";
-    const std::string sameInodes = std::string("LD_PRELOAD=") + TRELVANA_SAME_INODE;
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -226,14 +226,7 @@ TEST(BatchInput, RefusesAnInputFileThatIsTheOutputFile) {
          "trelvana-batch: (standard input): input file is error output file\n",
          "",
          2},
-        {"equal inode numbers on different devices",
-         {other},
-         nullptr,
-         false,
-         {sameInodes, "ASAN_OPTIONS=verify_asan_link_order=0"},
-         kGoodOut,
-         "",
-         0},
+        {"equal inode numbers on different devices", {other}, nullptr, false, SameInodeNumbers(), kGoodOut, "", 0},
     };
     for (const auto& c : cases) {
         WriteFile(out, start);

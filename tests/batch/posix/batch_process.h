@@ -229,4 +229,10 @@ inline std::string ReadAtLeast(int fd, std::size_t size, std::chrono::seconds li
 
 inline void Kill(const Spawned& s) { ::kill(s.pid, SIGKILL); }
 
+// The environment under which every file has the same inode number, and
+// standard output's and standard error's files lie on devices of their own.
+inline std::vector<std::string> SameInodeNumbers() {
+    return {std::string("LD_PRELOAD=") + TRELVANA_SAME_INODE, "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
 }  // namespace trelvana::batch_test

@@ -36,7 +36,7 @@ struct Launch {
     bool appendStdout = false;         // stdoutPath opened for appending
     bool nonblockingStdin = false;     // (POSIX only)
     bool nonblockingStdout = false;    // (POSIX only)
-    rlim_t fileSizeLimit = 0;          // (POSIX only)
+    rlim_t fileSizeLimit = 0;          // (POSIX only; the time limit stands in)
     const char* stderrPath = nullptr;  // opened for appending; else a pipe
     bool stdoutUnread = false;         // a pipe whose reading end is closed before the child starts
 };
@@ -96,7 +96,8 @@ inline void ChildPipe(HANDLE& childEnd, HANDLE& ourEnd, bool childReads) {
 }
 
 inline Spawned Spawn(const Launch& setup) {
-    if (setup.ignoreSigpipe || setup.nonblockingStdin || setup.nonblockingStdout || setup.fileSizeLimit != 0)
+    // No file size limit here: Finish's time limit ends a child that runs away.
+    if (setup.ignoreSigpipe || setup.nonblockingStdin || setup.nonblockingStdout)
         ADD_FAILURE() << "a POSIX-only launch setting: this test belongs in win32/skipped.tsv";
     Spawned s;
     HANDLE childIn = nullptr, childOut = nullptr, childErr = nullptr;
@@ -267,6 +268,9 @@ inline BatchRun Batch(const std::string& args, const std::string& stdinText = ""
 }
 
 inline void Kill(const Spawned& s) { ::TerminateProcess(s.process, 0xDEAD); }
+
+// Every file's inode number is 0 here, whatever the environment.
+inline std::vector<std::string> SameInodeNumbers() { return {}; }
 
 // No /proc: nothing to read.
 inline long ProcField(DWORD, const char*, const char*) { return -1; }

@@ -1,6 +1,7 @@
 // trelvana-batch on Windows: what the system does differently from POSIX and
-// the tool must not let through: text-mode streams, file identity without
-// inode numbers, no SIGPIPE, file names in UTF-16.
+// the tool must not let through: text-mode streams, no SIGPIPE, the regional
+// settings, file names in UTF-16. (The file identity without inode numbers:
+// BatchInput.RefusesAnInputFileThatIsTheOutputFile, on both systems.)
 #include <filesystem>
 
 #include "batch_support.h"
@@ -80,71 +81,6 @@ TEST(BatchWindows, TakesTheRegionalSettingsDecimalSymbol) {
         EXPECT_EQ(r.out, c.out) << "decimal symbol U+" << std::hex << static_cast<unsigned>(c.symbol[0]);
     }
     ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved);
-}
-
-// Windows' inode numbers are all 0: the same file is known by its volume
-// serial number and file index, under any name, and two files are not one.
-// The guard failing would feed the tool its own output: a short time limit.
-TEST(BatchWindows, RefusesAnInputFileThatIsAnOutputFileByIdentity) {
-    const std::string out = TempPath("self"), other = TempPath("other"), link = TempPath("self_link");
-    WriteFile(other, kGood + "\n");
-    const std::string start = kGood + "\n10\t1\tCM\t1\tcm\tuH\n";
-    const struct {
-        const char* what;
-        std::vector<std::string> args;
-        const char* stdinPath;
-        bool errorsToFile;
-        std::string added, err;
-        int status;
-    } cases[] = {
-        {"another file", {other}, nullptr, false, kGoodOut, "", 0},
-        {"as an argument between others",
-         {other, out, other},
-         nullptr,
-         false,
-         kGoodOut + kGoodOut,
-         "trelvana-batch: " + out + ": input file is output file\n",
-         2},
-        {"under another name (a hard link)",
-         {link},
-         nullptr,
-         false,
-         "",
-         "trelvana-batch: " + link + ": input file is output file\n",
-         2},
-        {"as standard input",
-         {},
-         out.c_str(),
-         false,
-         "",
-         "trelvana-batch: (standard input): input file is output file\n",
-         2},
-        {"standard error's, as an argument",
-         {out, other},
-         nullptr,
-         true,
-         "trelvana-batch: " + out + ": input file is error output file\n",
-         "",
-         2},
-    };
-    for (const auto& c : cases) {
-        WriteFile(out, start);
-        std::filesystem::remove(link);
-        std::filesystem::create_hard_link(out, link);
-        const Launch setup{.args = c.args,
-                           .stdinPath = c.stdinPath,
-                           .stdoutPath = c.errorsToFile ? nullptr : out.c_str(),
-                           .appendStdout = true,
-                           .stderrPath = c.errorsToFile ? out.c_str() : nullptr};
-        const Finished r = Finish(Spawn(setup), "", {1 << 16}, std::chrono::seconds(20));
-        EXPECT_FALSE(r.timedOut) << c.what << ": still reading its own output";
-        EXPECT_EQ(r.status, c.status) << c.what;
-        EXPECT_EQ(r.err, c.err) << c.what;
-        const std::string content = ReadFile(out);
-        EXPECT_TRUE(content == start + c.added)
-            << c.what << ": the file is " << Brief(content) << ", expected " << Brief(start + c.added);
-    }
-    for (const std::string& path : {out, other, link}) std::filesystem::remove(path);
 }
 
 // File names reach the tool as the user typed them, whatever the code page:
