@@ -3,15 +3,16 @@
 # the licence are there, listed under the installed programs with the
 # release's version, the installed program computes; then the uninstaller,
 # silently, leaves neither the folder nor the entry behind.
-# Usage: installer.sh INSTALLER VERSION    (runs through $TRELVANA_LAUNCHER)
+# Usage: installer_test.sh INSTALLER VERSION    (runs through $TRELVANA_LAUNCHER)
 set -euo pipefail
 installer=$1 version=$2
-read -r -a wine <<< "${TRELVANA_LAUNCHER:?the emulator's words}"
+read -r -a wine <<< "${TRELVANA_LAUNCHER:?set to the emulator and its words}"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Trelvana'
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
 dir=$base/Trelvana
-target="Z:${dir//\//\\}"
+backslash='\'
+target="Z:${dir//\//$backslash}"
 fail() { echo "FAIL: $*"; exit 1; }
 
 "${wine[@]}" "$installer" /S "/D=$target" || fail "the installer ended with status $?"
