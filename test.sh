@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Trelvana and runs every test: the unit and GUI tests, the same unit
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for
-# a bounded time, the software 80-bit type on x86-64 and arm64, and the Debian
+# a bounded time, the software 80-bit type on x86-64 and arm64, the Windows
+# build under wine, and the Debian
 # source and binary packages with their checks. Installs what it needs first (Debian 12). Each stage is a
 # workflow preset of CMakePresets.json, configured --fresh so only the preset
 # decides what is built (objects are kept).
@@ -27,6 +28,7 @@ stages=(
   "arm64|arm64, cross-compiled; the core's tests under qemu-aarch64"
   "soft-platform-logexp|the software type with the C library's logl/expl, for the comparison below"
   "web|the browser page: the core as WebAssembly, its digits in node and Chromium, the page in Chromium"
+  "windows|64-bit Windows, cross-compiled: the core's and trelvana-batch's tests under wine, its digits against the Linux build, the zip and the installer"
 )
 for stage in "${stages[@]}"; do
   preset=${stage%%|*}

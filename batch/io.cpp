@@ -1,13 +1,9 @@
 #include "io.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
+
+#include "platform.h"
 
 namespace trelvana::batch {
 namespace {
@@ -16,44 +12,27 @@ namespace {
 // row the output counts as failed rather than being retried for ever.
 constexpr int kMaxStalledWrites = 100;
 
-// What write(2) of a whole block ran into: nullptr when all of it was
-// written, else the reason.
+// What writing a whole block ran into: nullptr when all of it was written,
+// else the reason.
 const char* WriteAll(int fd, const char* p, std::size_t left, bool& wrote) {
     int stalled = 0;
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return std::strerror(errno);
-            // On a non-blocking descriptor EAGAIN means "wait"; on a blocking
-            // one poll(2) would say "ready" at once and the write fail again:
-            // that is no progress, like a return of 0.
-            if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0 && (flags & O_NONBLOCK) != 0) {
-                if (const int error = WaitUntilReady(fd, POLLOUT)) return std::strerror(error);
-                continue;
-            }
-        }
-        if (n <= 0) {
+        const platform::WriteResult w = platform::WriteSome(fd, p, left);
+        if (w.error != nullptr) return w.error;
+        if (w.written == 0) {
             static_assert(kMaxStalledWrites == 100);
             if (++stalled == kMaxStalledWrites) return "no progress (write returned 0 100 times in a row)";
             continue;
         }
         stalled = 0;
         wrote = true;
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        p += w.written;
+        left -= w.written;
     }
     return nullptr;
 }
 
 }  // namespace
-
-int WaitUntilReady(int fd, short events) {
-    pollfd p{fd, events, 0};
-    while (::poll(&p, 1, -1) < 0)
-        if (errno != EINTR) return errno;
-    return 0;
-}
 
 void AppendEscaped(std::string& escaped, std::string_view text) {
     for (const char ch : text) {
@@ -94,7 +73,7 @@ const char* Output::TryFlush() {
 }
 
 Output& Messages() {
-    static Output messages(STDERR_FILENO);
+    static Output messages(platform::kStandardError);
     return messages;
 }
 void Say(std::string_view text) { Messages().Text("trelvana-batch: ", text, "\n"); }
@@ -113,14 +92,14 @@ void SayAt(std::string_view file, unsigned long long lineNumber, std::string_vie
 
 void Output::Flush() {
     const char* const failed = TryFlush();
-    if (fd_ == STDERR_FILENO) return;
+    if (fd_ == platform::kStandardError) return;
     if (failed != nullptr) WriteFailed(failed);
 }
 
 void Output::Finish() {
     Flush();
-    if (fd_ == STDERR_FILENO) return;
-    if (::close(fd_) != 0 && !(errno == EBADF && !wrote_) && errno != EINTR) WriteFailed(std::strerror(errno));
+    if (fd_ == platform::kStandardError) return;
+    if (const char* const failed = platform::CloseOutput(fd_, wrote_)) WriteFailed(failed);
 }
 
 }  // namespace trelvana::batch

@@ -1,7 +1,6 @@
-// trelvana-batch's input and output layer: blocks written through write(2),
-// waiting where a descriptor shared with another program is non-blocking, a
-// limit on writes that make no progress, and the diagnostics on standard
-// error with the texts from outside they name made safe to show.
+// trelvana-batch's output layer: blocks written through the system's write
+// (platform.h), a limit on writes that make no progress, and the diagnostics
+// on standard error with the texts from outside they name made safe to show.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +10,6 @@
 namespace trelvana::batch {
 
 inline constexpr std::size_t kChunk = 1 << 16;
-
-// Waits until `fd` is ready for `events`: a descriptor set non-blocking by
-// whoever shares it says EAGAIN instead of waiting itself. Returns 0, or the
-// error of poll(2).
-int WaitUntilReady(int fd, short events);
 
 // A text as read (a unit text, a file name), safe on a terminal and in the
 // one-line message formats: printable ASCII as it is (backslash and quote
@@ -27,10 +21,9 @@ std::string Escaped(std::string_view text);
 void AppendQuoted(std::string& quoted, std::string_view text);
 std::string Quoted(std::string_view text);
 
-// A descriptor written through write(2) in blocks of kChunk. A write that
-// fails with EAGAIN waits on a non-blocking descriptor; on a blocking one it
-// counts, like a return of 0, towards the 100 writes in a row without
-// progress that make the output fail. Line is inline: it runs for every
+// A descriptor written through platform::WriteSome in blocks of kChunk. A
+// write without progress (a return of 0, or EAGAIN on a blocking descriptor)
+// counts towards the 100 in a row that make the output fail. Line is inline: it runs for every
 // input line.
 class Output {
 public:

@@ -1,14 +1,11 @@
 #include "lines.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "trelvana/notes.h"
 #include "trelvana/recalc.h"
+#include "platform.h"
 #include "trelvana/units.h"
 
 namespace trelvana::batch {
@@ -35,7 +32,7 @@ bool SplitFields(std::string_view line, std::string_view (&fields)[kFields], std
 }  // namespace
 
 Processor::Processor(char decimalMark, bool strictUnits, std::string_view executablePath)
-    : out_(STDOUT_FILENO),
+    : out_(platform::kStandardOutput),
       names_(shell::NamesFromPath(executablePath)),
       mark_(decimalMark),
       strictUnits_(strictUnits),
@@ -77,21 +74,15 @@ bool Processor::Stream(int fd, std::string_view name, bool& readError) {
         // Whoever reads the answers may be waiting for them before it
         // writes more.
         FlushBoth();
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                const int error = WaitUntilReady(fd, POLLIN);
-                if (error == 0) continue;
-                errno = error;
-            }
-            Say(std::string(name) + ": read error: " + std::strerror(errno));
+        const platform::ReadResult read = platform::ReadSome(fd, chunk.data(), chunk.size());
+        if (read.error != nullptr) {
+            Say(std::string(name) + ": read error: " + read.error);
             readError = true;
             return allGood;  // a line cut off by the error is not read as if whole
         }
-        if (got == 0) break;
+        if (read.got == 0) break;
         const char* p = chunk.data();
-        const char* const end = p + got;
+        const char* const end = p + read.got;
         while (p < end) {
             const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             const char* const stop = nl != nullptr ? nl : end;

@@ -7,43 +7,28 @@
 // "BADLINE\t<what is wrong>".
 //
 //   options.h  the command line        lines.h  the line processing
-//   io.h       output, diagnostics, write(2) and poll(2)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+//   io.h       output, diagnostics     platform.h  the system's calls
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "io.h"
 #include "lines.h"
 #include "options.h"
-
-namespace {
-
-using namespace trelvana::batch;
-
-// Whether `in` is the file behind `fd` when that is a regular file: reading it
-// as input would read the tool's own output until the disk is full.
-class WrittenFile {
-public:
-    explicit WrittenFile(int fd) : isFile_(::fstat(fd, &stat_) == 0 && S_ISREG(stat_.st_mode)) {}
-    bool Is(const struct stat& in) const { return isFile_ && in.st_dev == stat_.st_dev && in.st_ino == stat_.st_ino; }
-
-private:
-    struct stat stat_ {};
-    bool isFile_;
-};
-
-}  // namespace
+#include "platform.h"
 
 int main(int argc, char** argv) {
+    using namespace trelvana::batch;
+    platform::PrepareStandardStreams();
+    std::vector<char*> arguments = platform::Arguments(argc, argv);
     Options options;
-    if (const auto status = ReadOptions(argc, argv, options)) return *status;
+    if (const auto status = ReadOptions(static_cast<int>(arguments.size()), arguments.data(), options)) return *status;
 
-    const WrittenFile output(STDOUT_FILENO), errors(STDERR_FILENO);
-    Processor processor(options.decimalMark, options.strictUnits, argc > 0 ? argv[0] : "trelvana-batch");
+    // A regular file written as output, read as input, would feed the tool
+    // its own output until the disk is full.
+    const auto output = platform::RegularFileIdentity(platform::kStandardOutput);
+    const auto errors = platform::RegularFileIdentity(platform::kStandardError);
+    Processor processor(options.decimalMark, options.strictUnits, arguments.empty() || arguments[0] == nullptr ? "trelvana-batch" : arguments[0]);
     bool allGood = true;
     bool ioError = false;
     for (const char* file : options.files) {
@@ -52,24 +37,24 @@ int main(int argc, char** argv) {
         // Opening may wait too (a FIFO waits for its writer): whoever reads
         // the answers so far must have them first.
         processor.FlushBoth();
-        const int fd = isStdin ? STDIN_FILENO : ::open(file, O_RDONLY | O_CLOEXEC);
+        const char* openError = nullptr;
+        const int fd = isStdin ? platform::kStandardInput : platform::OpenForReading(file, openError);
         if (fd < 0) {
-            Say(name + ": " + std::strerror(errno));
+            Say(name + ": " + openError);
             ioError = true;
             continue;
         }
-        struct stat inStat {};
-        const bool known = ::fstat(fd, &inStat) == 0;
-        if (known && output.Is(inStat)) {
+        const auto input = platform::RegularFileIdentity(fd);
+        if (input && input == output) {
             Say(name + ": input file is output file");
             ioError = true;
-        } else if (known && errors.Is(inStat)) {
+        } else if (input && input == errors) {
             Say(name + ": input file is error output file");
             ioError = true;
         } else {
             allGood &= processor.Stream(fd, name, ioError);
         }
-        if (!isStdin) ::close(fd);
+        if (!isStdin) platform::CloseInput(fd);
     }
     // The diagnostics first: a failing standard output ends the run.
     Messages().Flush();

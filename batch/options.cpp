@@ -1,12 +1,11 @@
 #include "options.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "io.h"
+#include "platform.h"
 #include "trelvana/numtext.h"
 #include "trelvana/units.h"
 
@@ -88,12 +87,12 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--") {
             optionsDone = true;
         } else if (arg == "--help" || arg == "-h") {
-            Output out(STDOUT_FILENO);
+            Output out(platform::kStandardOutput);
             out.Text(Usage());
             out.Finish();
             return 0;
         } else if (arg == "--version") {
-            Output out(STDOUT_FILENO);
+            Output out(platform::kStandardOutput);
             out.Text("trelvana-batch " TRELVANA_VERSION "\n");
             out.Finish();
             return 0;

@@ -8,18 +8,7 @@ cases=${2:-2000000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Turns 1..300 (a quarter with a fraction), diameters 3..60 mm, lengths 2..200 mm,
-# in the units people type; a fixed seed keeps the table the same each run.
-awk -v n="$cases" 'BEGIN {
-  srand(20261216); split("mm cm m", lu, " "); split("nH uH mH H", ru, " ");
-  for (i = 0; i < n; i++) {
-    t = int(1 + rand() * 300); if (rand() < 0.25) t = t + 0.5;
-    d = 3 + rand() * 57; l = 2 + rand() * 198;
-    du = lu[1 + int(rand() * 2)]; lun = lu[1 + int(rand() * 2)];
-    if (du == "cm") d = d / 10; if (lun == "cm") l = l / 10;
-    printf "%s\t%.3g\t%s\t%.3g\t%s\t%s\n", t, d, du, l, lun, ru[1 + int(rand() * 4)];
-  }
-}' > "$work/coils.tsv"
+"$(dirname "$0")/realistic_coils.sh" "$cases" > "$work/coils.tsv"
 
 best() {  # best of three wall-clock runs of "$@", in seconds
   local b=""

@@ -10,6 +10,10 @@
 #                                    Emscripten, node, Chromium, the font
 #                                    subsetter, and the npm packages of
 #                                    web/package-lock.json (npm ci)
+#   scripts/install-deps.sh windows  what the Windows build, its tests under
+#                                    wine and its installer need (cmake
+#                                    --workflow --preset windows): mingw-w64,
+#                                    wine64, NSIS
 #   scripts/install-deps.sh test     all of these, plus what the tests, the
 #                                    fuzzers, the benchmarks and the package's
 #                                    checks need (./test.sh); also generates
@@ -63,6 +67,12 @@ web_packages=(
   chromium
 )
 
+windows_packages=(
+  # cross-compiling for 64-bit Windows (the posix thread model, which
+  # GoogleTest needs); running the programs and tests; the installer
+  cmake make g++ g++-mingw-w64-x86-64-posix wine64 nsis
+)
+
 fail() {
   echo "install-deps: $*" >&2
   exit 1
@@ -72,8 +82,10 @@ case "${1:-}" in
   run) packages=("${run_packages[@]}") ;;
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
-  *) echo "usage: $0 run|package|web|test" >&2; exit 2 ;;
+  windows) packages=("${windows_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
+                  "${windows_packages[@]}") ;;
+  *) echo "usage: $0 run|package|web|windows|test" >&2; exit 2 ;;
 esac
 
 if ! command -v apt-get > /dev/null || ! command -v dpkg-query > /dev/null; then

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ double ExactNagaoka(double D, double l) {
     const double h = std::hypot(D, l);
     const double k = D / h, kp = l / h;
     const double K = std::comp_ellint_1(k), E = std::comp_ellint_2(k);
-    return 4 / (3 * M_PI * kp) * ((kp * kp) / (k * k) * (K - E) + E - k);
+    return 4 / (3 * std::numbers::pi * kp) * ((kp * kp) / (k * k) * (K - E) + E - k);
 }
 
 TEST(NagaokaCoefficient, AgreesWithTheEllipticIntegralsWithin3ppm) {

@@ -7,9 +7,6 @@
 #include <cfenv>
 #include <cstdint>
 #include <functional>
-#if !TRELVANA_SOFT_EXTENDED
-#include <fpu_control.h>
-#endif
 #include <limits>
 #include <string>
 
@@ -106,16 +103,15 @@ TEST(Rounded, RoundsToNearestEvenAndFaultsOnlyBeyondTheDoubleRange) {
 #if !TRELVANA_SOFT_EXTENDED
 // The x87 unit's settings: only the x87 representation touches them.
 
+// fnstcw/fldcw themselves: Windows' C library has no fpu_control.h, and its
+// _controlfp changes only the SSE unit's settings there.
 unsigned short ControlWord() {
-    fpu_control_t cw;
-    _FPU_GETCW(cw);
-    return static_cast<unsigned short>(cw);
+    unsigned short cw;
+    __asm__ __volatile__("fnstcw %0" : "=m"(cw));
+    return cw;
 }
 
-void SetControlWord(unsigned short value) {
-    fpu_control_t cw = value;
-    _FPU_SETCW(cw);
-}
+void SetControlWord(unsigned short value) { __asm__ __volatile__("fldcw %0" : : "m"(value) : "memory"); }
 
 TEST(Scope, ComputesInExtendedToNearestWhateverTheCallerSet) {
     // A caller in 53-bit precision rounding upwards.

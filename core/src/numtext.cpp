@@ -1,10 +1,9 @@
-// Choosing the decimal mark: which characters can serve, and the locale's.
+// Choosing the decimal mark: which characters can serve, and the locale's
+// (read by the platform's part, core/platform/locale-*).
 #include "trelvana/numtext.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include "pow10.h"
+#include "user_locale.h"
 
 namespace trelvana {
 
@@ -16,14 +15,7 @@ char DecimalMarkFor(std::string_view localeSeparator) {
     return localeSeparator.size() == 1 && IsUnambiguousDecimalMark(localeSeparator[0]) ? localeSeparator[0] : '.';
 }
 
-char DecimalMarkFromUserLocale() {
-    locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-    if (loc == static_cast<locale_t>(nullptr)) return '.';
-    const char* separator = nl_langinfo_l(RADIXCHAR, loc);
-    const char mark = DecimalMarkFor(separator != nullptr ? separator : "");
-    freelocale(loc);
-    return mark;
-}
+char DecimalMarkFromUserLocale() { return DecimalMarkFor(platform::UserDecimalSeparator()); }
 
 fp::Real ScaleByPowerOf10(fp::Real v, int n) { return pow10::Scale(v, n); }
 

@@ -2,6 +2,8 @@
 // returns, overlong and endless lines, read errors, an input that is an output.
 #include "batch_support.h"
 
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace trelvana::batch_test {
@@ -32,7 +34,7 @@ TEST(BatchInput, LinesCutByTheReadBufferKeepTheirOutcomes) {
         input += distinct[d] + "\n";
         expected += outcomes[d];
     }
-    const std::string path = ::testing::TempDir() + "trelvana_lines_" + std::to_string(getpid()) + ".tsv";
+    const std::string path = TempPath("lines") + ".tsv";
     std::ofstream(path, std::ios::binary) << input;
     const Finished fromFile = RunBatch({{path}});
     std::remove(path.c_str());
@@ -144,7 +146,7 @@ TEST(BatchInput, EndlessInputWithoutANewlineRunsInConstantMemory) {
     const long idleKb = ProcField(idle.pid, "status", "VmHWM:");
     const long endlessKb = ProcField(endless.pid, "status", "VmHWM:");
     const long endlessRssKb = ProcField(endless.pid, "status", "VmRSS:");
-    ::kill(endless.pid, SIGKILL);
+    Kill(endless);
     const Finished e = Finish(endless, "", {1}, std::chrono::seconds(10));
     const Finished i = Finish(idle, "", {1}, std::chrono::seconds(10));
     EXPECT_GE(read, 512L << 20) << "bytes read in 30 s";
@@ -159,13 +161,13 @@ TEST(BatchInput, EndlessInputWithoutANewlineRunsInConstantMemory) {
 // (the file size limit stands in for the disk here), and `trelvana-batch f
 // 2>> f` its own diagnostics: such an input is refused before anything of it
 // is read, the other files are read. Equal inode numbers on different devices
-// are different files.
+// are different files (on Windows every inode number is 0: there the file's
+// volume serial number and file index tell them apart).
 TEST(BatchInput, RefusesAnInputFileThatIsTheOutputFile) {
     const std::string out = TempPath("self"), other = TempPath("other"), link = TempPath("self_link");
     WriteFile(other, kGood + "\n");
     // A line that makes a diagnostic: read back, it would make another.
     const std::string start = kGood + "\n10\t1\tCM\t1\tcm\tuH\n";
-    const std::string sameInodes = std::string("LD_PRELOAD=") + TRELVANA_SAME_INODE;
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -224,19 +226,14 @@ TEST(BatchInput, RefusesAnInputFileThatIsTheOutputFile) {
          "trelvana-batch: (standard input): input file is error output file\n",
          "",
          2},
-        {"equal inode numbers on different devices",
-         {other},
-         nullptr,
-         false,
-         {sameInodes, "ASAN_OPTIONS=verify_asan_link_order=0"},
-         kGoodOut,
-         "",
-         0},
+        {"equal inode numbers on different devices", {other}, nullptr, false, SameInodeNumbers(), kGoodOut, "", 0},
     };
     for (const auto& c : cases) {
         WriteFile(out, start);
         std::remove(link.c_str());
-        ASSERT_EQ(::link(out.c_str(), link.c_str()), 0) << std::strerror(errno);
+        std::error_code linked;
+        std::filesystem::create_hard_link(out, link, linked);
+        ASSERT_FALSE(linked) << linked.message();
         const Launch setup{.args = c.args,
                            .stdinPath = c.stdinPath,
                            .stdoutPath = c.errorsToFile ? nullptr : out.c_str(),

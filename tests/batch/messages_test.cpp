@@ -2,6 +2,8 @@
 // escaped, written in blocks.
 #include "batch_support.h"
 
+#include <filesystem>
+
 #include "trelvana/units.h"
 
 namespace trelvana::batch_test {
@@ -68,11 +70,11 @@ TEST(BatchUnits, NamesEveryUnitTextThatIsNoUnit) {
 // a line break writes no terminal control and no line of its own.
 TEST(BatchMessages, NamesFilesEscapedAsUnitTextsAre) {
     const std::string dir = TempPath("names");
-    ::mkdir(dir.c_str(), 0700);
+    std::filesystem::create_directory(dir);
     const std::string odd = "a\x1b[2J\nb'\\\x7F\xC3\xA9", escaped = "a\\x1b[2J\\x0ab\\'\\\\\\x7f\\xc3\\xa9";
     const std::string malformed = dir + "/bad " + odd, missing = dir + "/missing " + odd, folder = dir + "/dir " + odd;
     WriteFile(malformed, "1\t2\n10\t1\tCM\t1\tcm\tuH\n");
-    ::mkdir(folder.c_str(), 0700);
+    std::filesystem::create_directory(folder);
     const struct {
         std::string file, err;
     } cases[] = {
@@ -89,8 +91,8 @@ TEST(BatchMessages, NamesFilesEscapedAsUnitTextsAre) {
     const Finished option = RunBatch({{"--\x1b[2J"}});
     EXPECT_EQ(option.err, "trelvana-batch: unknown option '--\\x1b[2J'\nTry 'trelvana-batch --help'.\n");
     std::remove(malformed.c_str());
-    ::rmdir(folder.c_str());
-    ::rmdir(dir.c_str());
+    std::filesystem::remove(folder);
+    std::filesystem::remove(dir);
 }
 
 // Diagnostics go out in blocks, not one write(2) each: a flood of them costs

@@ -25,9 +25,10 @@ bool IsUnambiguousDecimalMark(char c);
 //   "\t" -> '.'   "E" -> '.'
 char DecimalMarkFor(std::string_view localeSeparator);
 
-// The separator of the user's locale as the C library knows it
-// (LC_ALL / LC_NUMERIC / LANG), passed through DecimalMarkFor. Reads the
-// environment afresh each time and does not change the process's locale.
+// The separator of the user's locale, passed through DecimalMarkFor: on POSIX
+// systems as the C library knows it (LC_ALL / LC_NUMERIC / LANG), on Windows
+// the regional settings' decimal symbol. Reads it afresh each time and does
+// not change the process's locale.
 char DecimalMarkFromUserLocale();
 
 // Reads a field's complete text:
