@@ -266,12 +266,13 @@ function selector(name, quantity) {
     highlight(-1);
   }
   // A choice is an edit of the text, so the browser's undo takes it back;
-  // the entry already shown changes nothing and adds no step.
+  // the entry already shown adds no step, but is a choice all the same (it
+  // recalculates, as in the window).
   function choose(i) {
     close();
     const text = options[i].textContent;
     input.focus();
-    if (input.value === text) return;
+    if (input.value === text) { changed(); return; }
     input.select();
     document.execCommand('insertText', false, text);  // its input event recalculates
   }

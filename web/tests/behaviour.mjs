@@ -85,6 +85,12 @@ describe('unit selectors', () => {
     assert.equal(await value(page, 'ComboBoxEx3'), 'nH');
     assert.equal(await value(page, 'Edit4'), batchResult(['10', '1', 'mm', '1', 'mm', 'nH']));
     assert.equal(await page.evaluate(() => location.hash), '#n=10&d=1&du=mm&l=1&lu=mm&u=nH');
+    // The entry already shown is a choice all the same, as in the window: with
+    // a field that is no number it shows the box once more.
+    await page.$eval('#Edit1', (el) => { el.value = 'x'; });
+    await chooseWithMouse(page, 'ComboBoxEx3', 'nH');
+    await page.waitForFunction(() => document.getElementById('box').open, { timeout: 3000 })
+      .catch(() => { throw new Error('no box for a choice of the entry shown'); });
     await page.close();
   });
 
