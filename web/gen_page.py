@@ -14,7 +14,7 @@ scripts (web/bundle.py): the head's, which makes the design's faces, and
 the end of the body's, which compiles the core (its bytes stand just
 before it, after the form, which paints first) and binds the controls.
 
-  gen_page.py --ui Unit1.ui --module trelvana_wasm.wasm --head modules/start.js
+  gen_page.py --ui Unit1.ui --hands hands.h --module trelvana_wasm.wasm --head modules/start.js
               --body modules/page.js --icon trelvana.png --app-icon trelvana.svg
               --program Trelvana --source-root . --out-dir site
 """
@@ -33,6 +33,9 @@ import sys
 import xml.etree.ElementTree as ET
 
 import bundle
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'app', 'ui'))
+import design as design_reader  # noqa: E402
+from design import all_controls, parse_font, parse_qss, prop, read_design, style_of  # noqa: E402
 from fontTools import subset as ftsubset
 from fontTools.ttLib import TTFont
 
@@ -65,96 +68,6 @@ PALETTE = {'mid': '#b8b8b8'}
 
 def fail(message):
     sys.exit(f'gen_page.py: {message}')
-
-
-# ---------------------------------------------------------------- the design
-
-def prop(widget, name):
-    """A property's value: string, number, bool, rect (x, y, w, h), set or enum."""
-    p = widget.find(f"property[@name='{name}']")
-    if p is None:
-        return None
-    v = p[0]
-    if v.tag == 'rect':
-        return tuple(int(v.find(k).text) for k in ('x', 'y', 'width', 'height'))
-    if v.tag == 'number':
-        return int(v.text)
-    if v.tag == 'bool':
-        return v.text == 'true'
-    return v.text or ''
-
-
-class Control:
-    def __init__(self, widget, parent, base_class):
-        self.name = widget.get('name')
-        self.cls = widget.get('class')
-        self.base = base_class.get(self.cls, self.cls)
-        self.parent = parent
-        self.geometry = prop(widget, 'geometry')
-        self.widget = widget
-        self.children = []
-
-
-def read_design(path):
-    root = ET.parse(path).getroot()
-    base_class = {c.findtext('class'): c.findtext('extends') for c in root.iter('customwidget')}
-    form = root.find('widget')
-
-    def walk(widget, parent):
-        c = Control(widget, parent, base_class)
-        c.children = [walk(w, c) for w in widget.findall('widget')]
-        return c
-
-    top = walk(form, None)
-    tabstops = [t.text for t in root.iter('tabstop')]
-    return top, tabstops
-
-
-# ------------------------------------------------------------- style sheet
-
-def parse_qss(text):
-    """[(selectors, subcontrol, {property: value})] in the sheet's order."""
-    rules = []
-    for sel, body in re.findall(r'([^{}]+)\{([^}]*)\}', text):
-        decls = {}
-        for d in body.split(';'):
-            if ':' in d:
-                k, v = d.split(':', 1)
-                decls[k.strip()] = v.strip()
-        for s in sel.split(','):
-            s = s.strip()
-            sub = None
-            if '::' in s:
-                s, sub = s.split('::', 1)
-            m = re.fullmatch(r'([A-Za-z_]\w*)?(?:#(\w+))?', s)
-            if not m:
-                fail(f'style sheet selector not understood: {s!r}')
-            rules.append((m.group(1), m.group(2), sub, decls))
-    return rules
-
-
-def style_of(control, rules, sub=None):
-    """The declarations that apply to a control (type rules, then name rules)."""
-    out = {}
-    for by_name in (False, True):
-        for cls, name, rsub, decls in rules:
-            if rsub != sub or bool(name) != by_name:
-                continue
-            if name and name != control.name:
-                continue
-            if cls and cls not in (control.cls, control.base, 'QWidget'):
-                continue
-            out.update(decls)
-    return out
-
-
-def parse_font(value):
-    """'bold 16px "Family"' -> (weight, size px, family)."""
-    m = re.fullmatch(r'((?:bold|normal|italic)\s+)*(\d+)px\s+"([^"]+)"', value.strip())
-    if not m:
-        fail(f'font not understood: {value!r}')
-    weight = 700 if 'bold' in value.split('"')[0] else 400
-    return weight, int(m.group(2)), m.group(3)
 
 
 def border_css(value):
@@ -262,6 +175,7 @@ self.addEventListener('fetch', (e) => {{
 def parse_args():
     ap = argparse.ArgumentParser()
     ap.add_argument('--ui', required=True)
+    ap.add_argument('--hands', required=True, help="the core's hands.h: its inputs, in the recalculation's order")
     ap.add_argument('--module', required=True, help="the core's WebAssembly module, which the head's script loads")
     ap.add_argument('--head', required=True, help="the module the head's script runs; the modules it imports are beside it")
     ap.add_argument('--body', required=True, help="the module the end of the body's script runs")
@@ -303,19 +217,6 @@ def provenance(args, graph):
         f'  {os.path.basename(args.module)}: core/ and web/api.cpp compiled to WebAssembly (the block core-module)',
         f'  {src(args.icon)}: the icon',
         'and subsets of the design\'s faces (below).'])
-
-
-def all_controls(c):
-    yield c
-    for ch in c.children:
-        yield from all_controls(ch)
-
-
-def check_tab_stops(top, tabstops):
-    names = {c.name for c in all_controls(top)}
-    missing = [t for t in tabstops if t not in names]
-    if missing:
-        fail(f'tab stops name no control: {missing}')
 
 
 class Faces:
@@ -372,7 +273,7 @@ def label_fields(top):
     return out
 
 
-def render_form(top, tabstops, rules, faces):
+def render_form(top, tabstops, rules, faces, bound):
     """The form's controls as HTML (in reading order) and their CSS rules.
     Focusable controls follow the design's tab order, the rest come after
     them; the title is a heading, and first."""
@@ -392,6 +293,10 @@ def render_form(top, tabstops, rules, faces):
         heading = c is title_label
         colour = f'color:{css_value(st["color"])};' if 'color' in st else ''
         attrs = f'id="{c.name}" data-ui-class="{c.cls}"'
+        # Which of the core's inputs (or the result) the control is.
+        if c.name in bound:
+            key, quantity = bound[c.name]
+            attrs += f' data-binds="{key}"' + (f' data-quantity="{quantity}"' if quantity else '')
         name = prop(c.widget, 'accessibleName')
         if c.base == 'QLabel':
             text = prop(c.widget, 'text') or ''
@@ -543,7 +448,7 @@ def read_base64(path):
         return base64.b64encode(f.read()).decode()
 
 
-def assemble_page(args, top, window_title, description, body, form_css, form_font, smallest, face_blocks, notice):
+def assemble_page(args, top, keys, window_title, description, body, form_css, form_font, smallest, face_blocks, notice):
     """The page: the form's HTML and CSS, the faces, the scripts and the
     core's module inlined."""
     (head, body_script), graph = read_scripts(args)
@@ -587,7 +492,7 @@ dialog.box button:focus-visible{{outline:2px solid Highlight;outline-offset:1px}
 </script>
 </head>
 <body>
-<main id="{top.name}" data-ui-class="{top.cls}">
+<main id="{top.name}" data-ui-class="{top.cls}" data-inputs="{' '.join(keys)}">
 {chr(10).join(body)}
 <div class="live" id="live" role="status" aria-live="polite" aria-atomic="true"></div>
 </main>
@@ -676,17 +581,19 @@ def write_licences(out_dir, notice):
 def main():
     args = parse_args()
     top, tabstops = read_design(args.ui)
-    check_tab_stops(top, tabstops)
+    design = design_reader.describe(args.ui, args.hands)
+    bound = {i['control']: (i['key'], i['quantity']) for i in design['inputs']}
+    bound[design['result']] = ('result', None)
     rules = parse_qss(prop(top.widget, 'styleSheet') or '')
     faces = Faces()
-    body, css = render_form(top, tabstops, rules, faces)
+    body, css = render_form(top, tabstops, rules, faces, bound)
     form_font = faces.rule(style_of(top, rules), [], True)
     form_css = make_form_css(top, css, form_font)
     smallest = min(parse_font(d['font'])[1] for _, _, _, d in rules if 'font' in d)
     face_blocks, sources = embed_faces(faces)
     notice = font_notice(sources)
     window_title = prop(top.widget, 'windowTitle') or ''
-    page = assemble_page(args, top, window_title, describe(top, rules, tabstops), body, form_css, form_font, smallest, face_blocks, notice)
+    page = assemble_page(args, top, [i['key'] for i in design['inputs']], window_title, describe(top, rules, tabstops), body, form_css, form_font, smallest, face_blocks, notice)
     write_page(args.out_dir, page)
     write_app(args, page, window_title)
     write_licences(args.out_dir, notice)

@@ -14,13 +14,12 @@ const $ = (id) => document.getElementById(id);
 const loading = load(WebAssembly.compile(takeBytes($('core-module'))));
 const decoder = new TextDecoder();
 
-// The six inputs in the core's order, with their keys in the address.
-const INPUTS = [
-  ['n', 'Edit1'], ['d', 'Edit2'], ['du', 'ComboBoxEx1'],
-  ['l', 'Edit3'], ['lu', 'ComboBoxEx2'], ['u', 'ComboBoxEx3'],
-];
+// The six inputs in the core's order, with their keys in the address, and
+// the result field: which control is which, as the design binds them.
+const bound = (key) => document.querySelector(`[data-binds="${key}"]`);
+const INPUTS = document.querySelector('[data-inputs]').dataset.inputs.split(' ').map((key) => [key, bound(key).id]);
 const field = (name) => $(name).tagName === 'INPUT' ? $(name) : $(name + '-text');
-const result = $('Edit4');
+const result = bound('result');
 const live = $('live');
 
 let calc = null;
@@ -119,7 +118,8 @@ function writeResult(outcome) {
 // and a result kept from earlier inputs in the kept colour, with that
 // description, which says so, as its tooltip. The polite live region (read once the user pauses)
 // says what is new of them, the result as the window's field is read.
-const SELECTORS = ['ComboBoxEx1', 'ComboBoxEx2', 'ComboBoxEx3'].map(field);
+const UNITS = INPUTS.filter(([, name]) => $(name).dataset.quantity);
+const SELECTORS = UNITS.map(([, name]) => field(name));
 const label = result.getAttribute('aria-label');
 let spokenBefore = null;
 function markNote(el, note, colour) {
@@ -136,7 +136,7 @@ function showNotes(outcome) {
     if (warning) input.setAttribute('aria-description', warning); else input.removeAttribute('aria-description');
     if (warning) said.push(warning);
   });
-  const unit = shownUnit ?? field('ComboBoxEx3').defaultValue;
+  const unit = shownUnit ?? field(bound('u').id).defaultValue;
   const described = calc.spokenResult('', result.value, unit, outcome.kept);
   markNote(result, outcome.kept ? described : '', calc.noteColour(1));
   result.setAttribute('aria-description', described);
@@ -312,9 +312,9 @@ function selector(name, quantity) {
   });
 }
 
-for (const [key, name] of INPUTS) {
+for (const [, name] of INPUTS) {
   if ($(name).tagName === 'INPUT') $(name).addEventListener('input', changed);
-  else selector(name, key === 'u' ? 'inductance' : 'length');
+  else selector(name, $(name).dataset.quantity);
 }
 
 // ---- every text field: what an insertion keeps, what a double-click selects
@@ -384,7 +384,7 @@ const loaded = loading.then((c) => {
 Promise.all([loaded, ...Array.from(document.fonts, (face) => face.load())]).then(() => {
   const fromAddress = location.hash.length > 1 && readFragment();
   if (document.activeElement === document.body || document.activeElement === null) {
-    const first = field('Edit1');
+    const first = document.querySelector('[data-inputs] input[type=text]');  // the first tab stop
     first.focus();
     first.select();
   }

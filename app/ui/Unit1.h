@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <memory>
 
 class QGroupBox;
@@ -46,8 +47,15 @@ public slots:
     void ComboBoxEx2Change();
     void ComboBoxEx3Change();
 
+    // The control the design binds to each of the core's inputs, in
+    // hands::kLinkKeys' order, and the result field.
+    QWidget* Input(std::size_t i) const { return inputs_[i]; }
+    QLineEdit* Result() const { return result_; }
+
 private:
     std::unique_ptr<Ui::TForm1> ui_;
+    std::array<QWidget*, 6> inputs_{};
+    QLineEdit* result_ = nullptr;
 };
 
 // The one main window.

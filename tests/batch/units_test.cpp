@@ -1,9 +1,11 @@
 // Whatever lists the units lists the table's, in its order: the window's
-// selectors in the design file, the usage text, the manual pages.
+// selectors in the design, the usage text, the manual pages.
 #include "batch_support.h"
 
 #include <span>
 
+#include "trelvana/design_table.h"
+#include "trelvana/hands.h"
 #include "trelvana/units.h"
 
 namespace trelvana::batch_test {
@@ -15,31 +17,17 @@ std::string Joined(std::span<const trelvana::Unit> units) {
     return list + ")";
 }
 
-// The item texts of one combo box in a Qt Designer file.
-std::vector<std::string> DesignItems(const std::string& ui, const std::string& widget) {
-    std::vector<std::string> items;
-    std::size_t at = ui.find("name=\"" + widget + "\"");
-    if (at == std::string::npos) return items;
-    const std::size_t end = ui.find("</widget>", at);
-    const std::string open = "<string notr=\"true\">";
-    while ((at = ui.find("<item>", at)) != std::string::npos && at < end) {
-        const std::size_t text = ui.find(open, at) + open.size();
-        items.push_back(ui.substr(text, ui.find("</string>", text) - text));
-        at = text;
-    }
-    return items;
-}
-
 TEST(BatchUnits, TheWindowTheUsageTextAndTheManualPagesListTheTablesUnits) {
-    std::vector<std::string> lengths, inductances;
-    for (const auto& u : trelvana::kLengthUnits) lengths.emplace_back(u.text);
-    for (const auto& u : trelvana::kInductanceUnits) inductances.emplace_back(u.text);
     const std::string source = TRELVANA_SOURCE_DIR;
-    const std::string ui = ReadFile(source + "/app/ui/Unit1.ui");
-    ASSERT_FALSE(ui.empty());
-    EXPECT_EQ(DesignItems(ui, "ComboBoxEx1"), lengths) << "diameter unit selector";
-    EXPECT_EQ(DesignItems(ui, "ComboBoxEx2"), lengths) << "length unit selector";
-    EXPECT_EQ(DesignItems(ui, "ComboBoxEx3"), inductances) << "result unit selector";
+    // The design's selector of each unit input lists its quantity's units.
+    for (std::size_t i = 0; i < trelvana::hands::kLinkTexts; ++i) {
+        const auto quantity = trelvana::hands::kLinkUnits[i];
+        if (!quantity) continue;
+        const auto& selector = trelvana::design::Named(trelvana::design::kInputs[i]);
+        std::vector<std::string> items(selector.items.begin(), selector.items.end()), units;
+        for (const auto& u : trelvana::Units(*quantity)) units.emplace_back(u.text);
+        EXPECT_EQ(items, units) << selector.name << ", the selector of input " << trelvana::hands::kLinkKeys[i];
+    }
 
     const std::string length = Joined(trelvana::kLengthUnits), inductance = Joined(trelvana::kInductanceUnits);
     const Finished help = RunBatch({{"--help"}});

@@ -11,11 +11,13 @@ import os
 import subprocess
 import sys
 import time
-import xml.etree.ElementTree as ET
 
 import pyatspi
 
 from atspi_tree import find_app, nodes
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "ui"))
+from design import find, prop, read_design  # noqa: E402
 
 ui_file, factor = sys.argv[1], float(sys.argv[2])
 client = tuple(int(v) for v in sys.argv[3:7])
@@ -24,14 +26,11 @@ SLACK = 1e-6  # factors such as 1.1 are not exact in binary
 TOLERANCE = 1  # pixels, for rounding
 FAILED = []
 
-# The controls that take the focus: AT-SPI role and name, design name.
-CONTROLS = [("text", "Broj navojaka", "Edit1"),
-            ("text", "Precnik kalema D", "Edit2"),
-            ("text", "Duzina kalema l", "Edit3"),
-            ("text", "Induktivnost kalema", "Edit4"),
-            ("combo box", "Jedinica: Precnik kalema D", "ComboBoxEx1"),
-            ("combo box", "Jedinica: Duzina kalema l", "ComboBoxEx2"),
-            ("combo box", "Jedinica: Induktivnost kalema", "ComboBoxEx3")]
+# The controls that take the focus, as the design has them: AT-SPI role and
+# name, design name.
+top, TAB_ORDER = read_design(ui_file)
+ROLES = {"QLineEdit": "text", "QComboBox": "combo box"}
+CONTROLS = [(ROLES[find(top, n).base], prop(find(top, n).widget, "accessibleName"), n) for n in TAB_ORDER]
 
 
 def fail(what, want, got):
@@ -81,23 +80,20 @@ window = windows[0]
 got = extents(window)
 # The window exactly: a screen reader's review cursor and magnifier follow its
 # edges, and its size is the design's scaled and rounded (1.25x: 354x511).
-root = ET.parse(ui_file).getroot().find("widget/property[@name='geometry']/rect")
-size = tuple(math.floor(int(root.findtext(k)) * factor + 0.5) for k in ("width", "height"))
+size = tuple(math.floor(v * factor + 0.5) for v in top.geometry[2:])
 if got == client and client[2:] == size:
     print(f"ok: the window ({window.getRoleName()}): {show(got)}")
 else:
     fail(f"the window's extents (the X server's client area, the design's size scaled by {factor})",
          f"{show(client)} and {size[0]}x{size[1]}", show(got))
 
-designs = subprocess.run([sys.executable, os.path.join(here, "design.py"), ui_file] + [c[2] for c in CONTROLS],
-                         check=True, capture_output=True, text=True).stdout.split("\n")
-for (role, name, design_name), design in zip(CONTROLS, designs):
+for role, name, design_name in CONTROLS:
     found = [acc for acc in nodes(window) if acc.getRoleName() == role and acc.name == name]
     if len(found) != 1:
         fail(f"one {role} {name!r}", 1, len(found))
         continue
     control = found[0]
-    want = on_screen(tuple(int(v) for v in design.split()))
+    want = on_screen(find(top, design_name).place())
     got = extents(control)
     if near(got, want):
         print(f"ok: {role} {name!r}: {show(got)}")

@@ -37,7 +37,7 @@ declare -A rects=()
 controls=(Edit1 Edit2 Edit3 Edit4 ComboBoxEx1 ComboBoxEx2 ComboBoxEx3)
 i=0
 while read -r line; do rects[${controls[$i]}]=$line; i=$((i + 1)); done \
-  < <(python3 "$here/design.py" "$here/../../app/ui/Unit1.ui" "${controls[@]}")
+  < <(python3 "$here/../../app/ui/design.py" place "$here/../../app/ui/Unit1.ui" "${controls[@]}")
 point() {  # name [dx]
   local x y w h
   read -r x y w h <<< "${rects[$1]}"

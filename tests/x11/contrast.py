@@ -9,10 +9,9 @@ control, and it must be drawn there. Prints one line per control; exits 1 when a
 import re
 import subprocess
 import sys
-import xml.etree.ElementTree as ET
 
-sys.path.insert(0, __import__("os").path.dirname(__file__))
-from design import place  # noqa: E402
+sys.path.insert(0, __import__("os").path.join(__import__("os").path.dirname(__file__), "..", "..", "app", "ui"))
+from design import colours as design_colours, place  # noqa: E402
 
 
 def luminance(rgb):
@@ -26,25 +25,6 @@ def luminance(rgb):
 def contrast(a, b):
     la, lb = luminance(a), luminance(b)
     return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
-
-
-def design_colours(ui):
-    """{control name: (r, g, b)} from the style sheet's colour rules."""
-    root = ET.parse(ui).getroot()
-    sheet = root.find(".//property[@name='styleSheet']/string").text
-    classes = {w.get("name"): w.get("class") for w in root.iter("widget")}
-    colours = {}
-    for selectors, body in re.findall(r"([^{}]+)\{([^}]*)\}", sheet):
-        m = re.search(r"(?<![-\w])color:\s*#([0-9a-fA-F]{6})", body)
-        if not m:
-            continue
-        rgb = tuple(int(m.group(1)[i:i + 2], 16) for i in (0, 2, 4))
-        for selector in selectors.split(","):
-            cls, _, name = selector.strip().partition("#")
-            for control, c in classes.items():
-                if (name and control == name) or (not name and c == cls):
-                    colours[control] = rgb
-    return colours
 
 
 def histogram(png, x, y, w, h):

@@ -6,8 +6,7 @@
 #                                 standard error when there is none
 design_title() {
   local t
-  t=$(sed -n '/<property name="windowTitle">/{n;s/.*<string[^>]*>\(.*\)<\/string>.*/\1/p;q}' "$1")
-  [ -n "$t" ] || { echo "FAIL: no window title in $1" >&2; return 1; }
+  t=$(python3 "$(dirname "${BASH_SOURCE[0]}")/../../app/ui/design.py" title "$1") || return 1
   echo "$t"
 }
 

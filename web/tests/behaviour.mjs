@@ -5,7 +5,7 @@ import { mkdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { batchResult } from './cases.mjs';
-import { launch, serve, open, fileUrl, value, focused, selection, box, boxOpen, closeBox, chooseWithMouse, design } from './browser.mjs';
+import { launch, serve, open, fileUrl, value, focused, selection, box, boxOpen, closeBox, chooseWithMouse, designTable } from './browser.mjs';
 
 let browser, server;
 before(async () => { browser = await launch(); server = await serve(); });
@@ -185,7 +185,7 @@ describe('boxes', () => {
 
 describe('keyboard', () => {
   test('the design\'s tab order, every field entered by Tab selected, and Tab leaves the page at either end', async () => {
-    const stops = [...design().matchAll(/<tabstop>(\w+)<\/tabstop>/g)].map((m) => m[1]);
+    const stops = designTable().tabOrder;
     const page = await fresh('#n=10&d=1&l=1');
     const seen = [await focused(page)];
     const selected = [];

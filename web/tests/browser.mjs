@@ -121,7 +121,8 @@ export async function chooseWithMouse(page, name, entry) {
   throw new Error(`${name} has no entry ${entry}`);
 }
 
-export const design = () => readFileSync(process.env.TRELVANA_UI, 'utf8');
+// The design as its one reader writes it (app/ui/design.py json).
+export const designTable = () => JSON.parse(readFileSync(process.env.TRELVANA_DESIGN, 'utf8'));
 
 // A phone: 360 x 640 CSS px, touch, 3 device pixels per CSS px.
 export const PHONE = { width: 360, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };

@@ -1,5 +1,5 @@
-// The page against the window's design (app/ui/Unit1.ui), read here on its
-// own: every control's place and size, texts, faces and colours; the names a
+// The page against the window's design (app/ui/Unit1.ui, as app/ui/design.py
+// reads it): every control's place and size, texts, faces and colours; the names a
 // screen reader reads; the page's size and its requests. Screenshots of the
 // page beside the desktop window go to TRELVANA_ARTIFACTS.
 import assert from 'node:assert/strict';
@@ -7,51 +7,35 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
-import { launch, serve, open, fileUrl, pageFile, design } from './browser.mjs';
+import { launch, serve, open, fileUrl, pageFile, designTable } from './browser.mjs';
 
 const artifacts = process.env.TRELVANA_ARTIFACTS;
 let browser, page;
 before(async () => { browser = await launch(); page = await open(browser, fileUrl); });
 after(async () => { await browser?.close(); });
 
-// The design as the page sees it, parsed in the browser (DOMParser), and
-// each control's box, text and computed style.
+// The design as its one reader gives it (app/ui/design.py), and each
+// control's box, text and computed style on the page.
 async function readBoth() {
-  return page.evaluate((ui) => {
-    const doc = new DOMParser().parseFromString(ui, 'application/xml');
-    const prop = (w, name) => [...w.children].find((c) => c.tagName === 'property' && c.getAttribute('name') === name);
-    const text = (w, name) => { const p = prop(w, name); return p ? p.textContent.trim() : null; };
-    const rect = (w) => { const r = prop(w, 'geometry').querySelector('rect');
-      return ['x', 'y', 'width', 'height'].map((k) => Number(r.querySelector(k).textContent)); };
-    const form = doc.querySelector('ui > widget');
-    const origin = document.getElementById(form.getAttribute('name')).getBoundingClientRect();
-    const out = { form: { design: rect(form), page: [0, 0, origin.width, origin.height] }, controls: [] };
-    const walk = (w, dx, dy) => {
-      for (const c of [...w.children].filter((e) => e.tagName === 'widget')) {
-        const [x, y, width, height] = rect(c);
-        const name = c.getAttribute('name');
-        const el = document.getElementById(name);
-        const r = el ? el.getBoundingClientRect() : null;
-        const textEl = !el ? null : el.matches('.group') ? el.querySelector('.title') : el.matches('.combo') ? el.querySelector('input') : el;
-        const cs = textEl ? getComputedStyle(textEl) : null;
-        out.controls.push({
-          name, cls: c.getAttribute('class'),
-          design: { box: [dx + x, dy + y, width, height],
-            text: text(c, 'text') ?? text(c, 'title') ?? text(c, 'currentText') ?? '',
-            name: text(c, 'accessibleName'),
-            items: [...c.querySelectorAll(':scope > item')].map((i) => i.textContent.trim()) },
-          page: el && { box: [r.left - origin.left, r.top - origin.top, r.width, r.height],
-            text: textEl.tagName === 'INPUT' ? textEl.value : textEl.textContent,
-            items: [...el.querySelectorAll(':scope > ul > li')].map((li) => li.textContent),
-            font: { family: cs.fontFamily, size: cs.fontSize, weight: cs.fontWeight }, color: cs.color },
-        });
-        walk(c, dx + x, dy + y);
-      }
-    };
-    walk(form, 0, 0);
-    out.styleSheet = text(form, 'styleSheet');
+  return page.evaluate((d) => {
+    const origin = document.getElementById(d.form.name).getBoundingClientRect();
+    const out = { form: { design: [0, 0, ...d.form.size], page: [0, 0, origin.width, origin.height] }, controls: [] };
+    for (const c of d.controls) {
+      const el = document.getElementById(c.name);
+      const r = el ? el.getBoundingClientRect() : null;
+      const textEl = !el ? null : el.matches('.group') ? el.querySelector('.title') : el.matches('.combo') ? el.querySelector('input') : el;
+      const cs = textEl ? getComputedStyle(textEl) : null;
+      out.controls.push({
+        name: c.name, cls: c.class,
+        design: { box: c.place, text: c.text, name: c.accessibleName, items: c.items, font: c.font, color: c.color },
+        page: el && { box: [r.left - origin.left, r.top - origin.top, r.width, r.height],
+          text: textEl.tagName === 'INPUT' ? textEl.value : textEl.textContent,
+          items: [...el.querySelectorAll(':scope > ul > li')].map((li) => li.textContent),
+          font: { family: cs.fontFamily, size: cs.fontSize, weight: cs.fontWeight }, color: cs.color },
+      });
+    }
     return out;
-  }, design());
+  }, designTable());
 }
 
 test('every control of the design: place, size, text and list entries', async () => {
@@ -69,33 +53,17 @@ test('every control of the design: place, size, text and list entries', async ()
   assert.deepEqual(onPage.sort(), both.controls.map((c) => c.name).sort(), 'the page has the design\'s controls and no others');
 });
 
-// The style sheet's rules, read simply: selector -> font and colour.
-function sheetRules(sheet) {
-  const rules = [];
-  for (const [, sel, body] of sheet.matchAll(/([^{}]+)\{([^}]*)\}/g)) {
-    const font = /font:\s*(bold\s+)?(\d+)px\s+"([^"]+)"/.exec(body);
-    const color = /(?:^|;)\s*color:\s*#([0-9a-f]{6})/i.exec(body);
-    for (const s of sel.split(',').map((x) => x.trim()).filter((x) => !x.includes('::'))) {
-      const [cls, name] = s.split('#');
-      rules.push({ cls, name, font: font && { weight: font[1] ? '700' : '400', size: font[2] + 'px', family: font[3] },
-        color: color && 'rgb(' + [0, 2, 4].map((i) => parseInt(color[1].slice(i, i + 2), 16)).join(', ') + ')' });
-    }
-  }
-  return rules;
-}
-
 test('faces, sizes, weights and colours as the style sheet gives them, drawn in the embedded faces', async () => {
   const both = await readBoth();
-  const rules = sheetRules(both.styleSheet);
-  const base = { TComboBoxEx: 'QComboBox' };
   const wrong = [];
   const client = await page.target().createCDPSession();
   await client.send('DOM.enable'); await client.send('CSS.enable');
   const { root } = await client.send('DOM.getDocument', { depth: -1 });
   for (const c of both.controls) {
-    const apply = rules.filter((r) => (r.name ? r.name === c.name : r.cls === c.cls || r.cls === base[c.cls]));
-    const font = apply.filter((r) => r.font).map((r) => r.font).pop();
-    const color = apply.filter((r) => r.color).map((r) => r.color).pop();
+    const designed = c.design.font;
+    const font = designed && { weight: designed.bold ? '700' : '400', size: designed.px + 'px', family: designed.family };
+    const color = c.design.color === undefined ? null
+      : 'rgb(' + [16, 8, 0].map((shift) => (c.design.color >> shift) & 0xff).join(', ') + ')';
     if (!font) { wrong.push(`${c.name}: no font in the style sheet`); continue; }
     const f = c.page.font;
     if (f.size !== font.size || f.weight !== font.weight || !f.family.startsWith(`"${font.family}"`)) {
@@ -167,8 +135,7 @@ test('at most 150 KB gzipped, and no request beyond the page and, served, its ap
 // Regions of the client area, the page's pixels against the desktop's:
 // [name, x, y, width, height] -> mean difference per channel.
 async function againstDesktop(regions) {
-  const ui = design();
-  const left = Number(/name="left"[^>]*>\s*<number>(\d+)/.exec(ui)[1]), top = Number(/name="top"[^>]*>\s*<number>(\d+)/.exec(ui)[1]);
+  const { left, top } = designTable().form;
   const shot = (await (await page.$('#TForm1')).screenshot()).toString('base64');
   const desktop = readFileSync(process.env.TRELVANA_DESKTOP_SHOT).toString('base64');
   return page.evaluate(async (desktopPng, pagePng, left, top, regions) => {
@@ -215,8 +182,7 @@ test('screenshots: the page beside the desktop window', async (t) => {
   writeFileSync(join(artifacts, 'page.png'), shot);
   // The desktop window from the X server tests' reference: its client area
   // at the designed position.
-  const ui = design();
-  const left = Number(/name="left"[^>]*>\s*<number>(\d+)/.exec(ui)[1]), top = Number(/name="top"[^>]*>\s*<number>(\d+)/.exec(ui)[1]);
+  const { left, top } = designTable().form;
   const desktop = readFileSync(process.env.TRELVANA_DESKTOP_SHOT).toString('base64');
   const side = await browser.newPage();
   await side.setViewport({ width: 600, height: 440 });

@@ -162,8 +162,15 @@ inline bool ChoiceIsStep(std::string_view shown, std::string_view chosen) { retu
 // The six texts in the recalculation's order, and their keys in the fragment.
 inline constexpr std::size_t kLinkTexts = 6;
 inline constexpr std::array<std::string_view, kLinkTexts> kLinkKeys = {"n", "d", "du", "l", "lu", "u"};
+// Which of them are units, and of what (units.h); the others are numbers.
+inline constexpr std::array<std::optional<Quantity>, kLinkTexts> kLinkUnits = {
+    std::nullopt, std::nullopt, Quantity::kLength, std::nullopt, Quantity::kLength, Quantity::kInductance};
 // Which of them are numbers (their decimal mark is written as a full stop).
-inline constexpr std::array<bool, kLinkTexts> kLinkNumbers = {true, true, false, true, false, false};
+inline constexpr std::array<bool, kLinkTexts> kLinkNumbers = [] {
+    std::array<bool, kLinkTexts> numbers{};
+    for (std::size_t i = 0; i < kLinkTexts; ++i) numbers[i] = !kLinkUnits[i];
+    return numbers;
+}();
 
 using LinkTexts = std::array<std::string_view, kLinkTexts>;
 using ReadTexts = std::array<std::optional<std::string>, kLinkTexts>;
