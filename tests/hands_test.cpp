@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tables.h"
+#include "trelvana/design_table.h"
 
 namespace trelvana::hands {
 namespace {
@@ -29,51 +30,30 @@ std::vector<Row> Table() {
     return rows;
 }
 
-// A marked text: | the caret, [ ] the selection.
+// A marked text (tables.h), in the UTF-16 the core's hands take.
 struct Field {
     std::u16string text;
     std::size_t from = 0, to = 0;
     bool marked = false;
 };
 
-Field Parse(const std::string& marked) {
-    Field f;
-    for (const char c : marked) {
-        if (c == '|') {
-            f.from = f.to = f.text.size();
-            f.marked = true;
-        } else if (c == '[') {
-            f.from = f.text.size();
-            f.marked = true;
-        } else if (c == ']') {
-            f.to = f.text.size();
-        } else {
-            f.text.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-        }
-    }
-    return f;
-}
-
-std::u16string Unescaped(const std::string& s) {
+std::u16string Widened(const std::string& s) {
     std::u16string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size()) {
-            const char c = s[++i];
-            out.push_back(c == 'n' ? u'\n' : c == 'r' ? u'\r' : c == 't' ? u'\t' : static_cast<char16_t>(c));
-        } else {
-            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(s[i])));
-        }
-    }
+    for (const char c : s) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
     return out;
 }
 
 std::string Narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
 
+Field Parse(const std::string& cell) {
+    const tables::MarkedText m = tables::ParseMarked(cell);
+    return {Widened(m.text), m.from, m.to, m.marked};
+}
+
+std::u16string Unescaped(const std::string& s) { return Widened(tables::Unescaped(s)); }
+
 std::string Marked(const std::u16string& text, std::size_t from, std::size_t to) {
-    std::string out = Narrow(text);
-    if (from == to) return out.insert(from, "|");
-    out.insert(to, "]");
-    return out.insert(from, "[");
+    return tables::WriteMarked(Narrow(text), from, to);
 }
 
 std::string Where(const Row& r) {
@@ -81,8 +61,12 @@ std::string Where(const Row& r) {
            r.why + ")";
 }
 
-Quantity QuantityOf(const std::string& control) {
-    return control == "ComboBoxEx3" ? Quantity::kInductance : Quantity::kLength;
+// The quantity of the unit input the design binds to `control`; none for a
+// number's field or the result field.
+std::optional<Quantity> QuantityOf(const std::string& control) {
+    for (std::size_t i = 0; i < kLinkTexts; ++i)
+        if (design::kInputs[i] == control) return kLinkUnits[i];
+    return std::nullopt;
 }
 
 // What a row expects: the text (marked or not) and, when the list is to be
@@ -133,9 +117,10 @@ struct Played {
 
 Played Play(const Row& r) {
     Played p{.field = Parse(r.before)};
-    const Quantity q = QuantityOf(r.control);
+    const std::optional<Quantity> unit = QuantityOf(r.control);
+    const bool selector = unit.has_value();
+    const Quantity q = unit.value_or(Quantity::kLength);
     const auto units = Units(q);
-    const bool selector = r.control.rfind("ComboBoxEx", 0) == 0;
     const auto choose = [&](std::size_t entry) {
         p.open = false;
         p.highlight.reset();
@@ -204,7 +189,7 @@ TEST(Hands, TheTablesTextRules) {
         EXPECT_EQ(seen, after.marked && p.caretKnown ? want.text : Narrow(after.text)) << Where(r);
         EXPECT_EQ(p.open, want.openOn.has_value()) << Where(r) << ": the list open afterwards";
         if (p.open && want.openOn)
-            EXPECT_EQ(p.highlight ? std::string(Units(QuantityOf(r.control))[*p.highlight].text) : "(none)",
+            EXPECT_EQ(p.highlight ? std::string(Units(*QuantityOf(r.control))[*p.highlight].text) : "(none)",
                       *want.openOn)
                 << Where(r) << ": the entry highlighted";
     }

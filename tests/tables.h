@@ -37,15 +37,15 @@ inline std::vector<Row> Read(const std::string& path, std::size_t columns) {
     return rows;
 }
 
-// A cell's text with \n, \t and \\ read as a line break, a tab and a
-// backslash.
+// A cell's text with \n, \r, \t and \\ read as a line break, a carriage
+// return, a tab and a backslash; any other backslash stays (paths).
 inline std::string Unescaped(const std::string& cell) {
     std::string text;
     for (std::size_t i = 0; i < cell.size(); ++i) {
         if (cell[i] == '\\' && i + 1 < cell.size()) {
             const char next = cell[i + 1];
-            if (next == 'n' || next == 't' || next == '\\') {
-                text += next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
+            if (next == 'n' || next == 'r' || next == 't' || next == '\\') {
+                text += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : '\\';
                 ++i;
                 continue;
             }
@@ -53,6 +53,40 @@ inline std::string Unescaped(const std::string& cell) {
         text += cell[i];
     }
     return text;
+}
+
+// A field as the tables write it: "|" the caret, "[" and "]" the selection
+// (positions in bytes: the marked texts are ASCII).
+//   ParseMarked("12[.5]") == {"12.5", 2, 4, true}   ParseMarked("1|2") == {"12", 1, 1, true}
+//   ParseMarked("12") == {"12", 0, 0, false}         WriteMarked("12.5", 2, 4) == "12[.5]"
+struct MarkedText {
+    std::string text;
+    std::size_t from = 0, to = 0;
+    bool marked = false;  // whether the cell says where the caret is
+};
+
+inline MarkedText ParseMarked(const std::string& cell) {
+    MarkedText m;
+    for (const char c : cell) {
+        if (c == '|') {
+            m.from = m.to = m.text.size();
+            m.marked = true;
+        } else if (c == '[') {
+            m.from = m.text.size();
+            m.marked = true;
+        } else if (c == ']') {
+            m.to = m.text.size();
+        } else {
+            m.text += c;
+        }
+    }
+    return m;
+}
+
+inline std::string WriteMarked(std::string text, std::size_t from, std::size_t to) {
+    if (from == to) return text.insert(from, "|");
+    text.insert(to, "]");
+    return text.insert(from, "[");
 }
 
 }  // namespace trelvana::tables

@@ -2,7 +2,6 @@
 // (tests/data/hands.tsv) played with real key, mouse, touch and wheel events.
 #include <QAbstractItemView>
 #include <QClipboard>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QPointingDevice>
 #include <QtTest>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "guitest.h"
+#include "tables.h"
 
 namespace {
 
@@ -21,64 +21,36 @@ struct HandsRow {
 };
 
 QVector<HandsRow> HandsTable() {
-    QFile file(QStringLiteral(TRELVANA_TEST_DATA "/hands.tsv"));
-    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", TRELVANA_TEST_DATA "/hands.tsv");
     QVector<HandsRow> rows;
-    bool header = true;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        if (line.isEmpty() || line.startsWith(u'#')) continue;
-        if (std::exchange(header, false)) continue;
-        QStringList cells = line.split(u'\t');
-        while (cells.size() < 5) cells << QString();
-        rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[4]});
+    for (const auto& row : trelvana::tables::Read(TRELVANA_TEST_DATA "/hands.tsv", 5)) {
+        const auto cell = [&](int i) { return QString::fromStdString(row.cells[i]); };
+        rows.push_back({cell(0), cell(1), cell(2), cell(3), cell(4)});
     }
+    if (rows.isEmpty()) qFatal("no rows in %s", TRELVANA_TEST_DATA "/hands.tsv");
     return rows;
 }
 
-// A marked text: | the caret, [ ] the selection.
+// A marked text (tables.h) as the field holds it.
 struct Marked {
     QString text;
     int from = 0, to = 0;
     bool marked = false;
 };
 
-Marked ParseMarked(const QString& s) {
-    Marked m;
-    for (QChar c : s) {
-        if (c == u'|') {
-            m.from = m.to = static_cast<int>(m.text.size());
-            m.marked = true;
-        } else if (c == u'[') {
-            m.from = static_cast<int>(m.text.size());
-            m.marked = true;
-        } else if (c == u']') {
-            m.to = static_cast<int>(m.text.size());
-        } else {
-            m.text += c;
-        }
-    }
-    return m;
+Marked ParseMarked(const QString& cell) {
+    const trelvana::tables::MarkedText m = trelvana::tables::ParseMarked(cell.toStdString());
+    return {QString::fromStdString(m.text), static_cast<int>(m.from), static_cast<int>(m.to), m.marked};
 }
 
-QString Unescaped(const QString& s) {
-    QString out;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == u'\\' && i + 1 < s.size()) {
-            const QChar c = s[++i];
-            out += c == u'n' ? QChar(u'\n') : c == u'r' ? QChar(u'\r') : c == u't' ? QChar(u'\t') : c;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
+QString Unescaped(const QString& cell) {
+    return QString::fromStdString(trelvana::tables::Unescaped(cell.toStdString()));
 }
 
 // The field's state written as the table writes it.
 QString MarkedState(const QLineEdit* edit) {
-    QString text = edit->text();
-    if (!edit->hasSelectedText()) return text.insert(edit->cursorPosition(), u'|');
-    const int start = edit->selectionStart();
-    return text.insert(start + static_cast<int>(edit->selectedText().size()), u']').insert(start, u'[');
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const int end = edit->hasSelectedText() ? start + static_cast<int>(edit->selectedText().size()) : start;
+    return QString::fromStdString(trelvana::tables::WriteMarked(edit->text().toStdString(), start, end));
 }
 
 // x of the character at `at`: just left of its middle, the last point whose
@@ -204,16 +176,15 @@ private slots:
 
     // The rows of tests/data/recalc.tsv, typed key by key as the page types them.
     void computesTheCompleteRecalculations() {
-        QFile file(QStringLiteral(TRELVANA_TEST_DATA "/recalc.tsv"));
-        QVERIFY2(file.open(QIODevice::ReadOnly), TRELVANA_TEST_DATA "/recalc.tsv");
+        const auto table = trelvana::tables::Read(TRELVANA_TEST_DATA "/recalc.tsv", 7);
+        QVERIFY2(!table.empty(), "no rows in " TRELVANA_TEST_DATA "/recalc.tsv");
         BoxWatcher watcher;
         QStringList wrong;
-        bool header = true;
         int rows = 0;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-            if (line.isEmpty() || line.startsWith(u'#') || std::exchange(header, false)) continue;
-            const QStringList c = line.split(u'\t');
-            QVERIFY2(c.size() >= 7, qPrintable(line));
+        for (const auto& row : table) {
+            QStringList c;
+            for (const std::string& cell : row.cells) c << QString::fromStdString(cell);
+            const QString line = c.join(u'\t');
             Retype(Form1->ComboBoxEx1->lineEdit(), c[2]);
             Retype(Form1->ComboBoxEx2->lineEdit(), c[4]);
             Retype(Form1->ComboBoxEx3->lineEdit(), c[5]);
@@ -287,16 +258,10 @@ private slots:
     void theHandsTable() {
         QFETCH(HandsRow, row);
         const QString why = row.why;
-        QLineEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
-        TComboBoxEx* const combos[] = {Form1->ComboBoxEx1, Form1->ComboBoxEx2, Form1->ComboBoxEx3};
-        TComboBoxEx* combo = nullptr;
-        QLineEdit* edit = nullptr;
-        if (row.control.startsWith("ComboBoxEx")) {
-            combo = combos[row.control.back().digitValue() - 1];
-            edit = combo->lineEdit();
-        } else {
-            edit = edits[row.control.back().digitValue() - 1];
-        }
+        QWidget* const control = Form1->findChild<QWidget*>(row.control);
+        QVERIFY2(control != nullptr, qPrintable("no control " + row.control));
+        TComboBoxEx* const combo = qobject_cast<TComboBoxEx*>(control);
+        QLineEdit* const edit = combo != nullptr ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
         const Marked before = ParseMarked(row.before);
         const bool boxRow = row.action.startsWith("type ");
         std::optional<BoxWatcher> boxes;

@@ -1,10 +1,11 @@
 // The page as a person uses it, in Chromium: typing, the unit selectors by
 // mouse and keyboard, the boxes, the tab order, the address.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { batchResult } from './cases.mjs';
+import { readTable } from './tables.mjs';
 import { launch, serve, open, fileUrl, value, focused, selection, box, boxOpen, closeBox, chooseWithMouse, designTable } from './browser.mjs';
 
 let browser, server;
@@ -23,8 +24,9 @@ async function typeInto(page, name, text) {
 
 // Rows with the full stop as decimal mark, and what the result field shows:
 // the table every front-end and the core compute (tests/data/recalc.tsv).
-const ROWS = readFileSync(join(dirname(process.env.TRELVANA_UI), '../../tests/data/recalc.tsv'), 'utf8')
-  .split('\n').filter((line) => line && !line.startsWith('#')).slice(1).map((line) => line.split('\t').slice(0, 7));
+const ROWS = readTable('recalc.tsv', 7).map(({ cells }) => cells.slice(0, 7));
+// The control of each input, as the design binds them.
+const INPUT = Object.fromEntries(designTable().inputs.map(({ key, control }) => [key, control]));
 
 describe('typing', () => {
   for (const where of ['file', 'server']) {
@@ -32,16 +34,16 @@ describe('typing', () => {
       const page = await fresh('', where);
       const wrong = [];
       for (const [n, d, du, l, lu, u, expected] of ROWS) {
-        await typeInto(page, 'ComboBoxEx1', du);
-        await typeInto(page, 'ComboBoxEx2', lu);
-        await typeInto(page, 'ComboBoxEx3', u);
+        await typeInto(page, INPUT.du, du);
+        await typeInto(page, INPUT.lu, lu);
+        await typeInto(page, INPUT.u, u);
         // A lone "-" is no number (a box): the sign goes in front last.
-        await typeInto(page, 'Edit1', n.replace(/^-/, ''));
+        await typeInto(page, INPUT.n, n.replace(/^-/, ''));
         if (n.startsWith('-')) { await page.keyboard.press('Home'); await page.keyboard.type('-'); }
-        await typeInto(page, 'Edit2', d);
-        await typeInto(page, 'Edit3', l);
+        await typeInto(page, INPUT.d, d);
+        await typeInto(page, INPUT.l, l);
         assert.equal(await boxOpen(page), false, `a box opened for ${[n, d, du, l, lu, u]}`);
-        const seen = await value(page, 'Edit4');
+        const seen = await value(page, designTable().result);
         if (seen !== expected) wrong.push(`${[n, d, du, l, lu, u].join(' | ')}: expected ${expected}, seen ${seen}`);
       }
       assert.deepEqual(wrong, [], wrong.join('\n'));

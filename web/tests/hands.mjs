@@ -2,46 +2,20 @@
 // window plays the same rows), each with real key, mouse, touch and wheel
 // input through the DevTools protocol; and what a link shows.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve, open, value, focused, boxOpen } from './browser.mjs';
-
-const TABLE = join(dirname(process.env.TRELVANA_UI), '../../tests/data/hands.tsv');
+import { parseMarked, readTable, unescaped, writeMarked } from './tables.mjs';
 
 function table() {
-  const rows = [];
-  let header = true;
-  readFileSync(TABLE, 'utf8').split('\n').forEach((line, i) => {
-    if (!line || line.startsWith('#')) return;
-    if (header) { header = false; return; }
-    const [control, before, action, after, why = ''] = line.split('\t');
-    rows.push({ line: i + 1, control, before, action, after, why });
-  });
-  return rows;
+  return readTable('hands.tsv', 5).map(({ line, cells: [control, before, action, after, why] }) =>
+    ({ line, control, before, action, after, why }));
 }
-
-// A marked text: | the caret, [ ] the selection.
-function parse(marked) {
-  let text = '', from = 0, to = 0, isMarked = false;
-  for (const c of marked) {
-    if (c === '|') { from = to = text.length; isMarked = true; }
-    else if (c === '[') { from = text.length; isMarked = true; }
-    else if (c === ']') to = text.length;
-    else text += c;
-  }
-  return { text, from, to, marked: isMarked };
-}
-
-const unescape = (s) => s.replace(/\\(.)/g, (_, c) => ({ n: '\n', r: '\r', t: '\t' }[c] ?? c));
 
 const inputOf = (name) => `#${name}` + (name.startsWith('ComboBoxEx') ? '-text' : '');
 
 // The field's state as the table writes it.
-const markedState = (page, name) => page.$eval(inputOf(name), (el) => {
-  const v = el.value, s = el.selectionStart, e = el.selectionEnd;
-  return s === e ? v.slice(0, s) + '|' + v.slice(s) : v.slice(0, s) + '[' + v.slice(s, e) + ']' + v.slice(e);
-});
+const markedState = async (page, name) => writeMarked(...await page.$eval(inputOf(name),
+  (el) => [el.value, el.selectionStart, el.selectionEnd]));
 
 // Just left of the middle of character `at` of the field, in page pixels.
 const pointOfCharacter = (page, name, at) => page.$eval(inputOf(name), (el, at) => {
@@ -89,7 +63,7 @@ async function fresh(hash = '', touch = false) {
 async function playStep(page, control, step, why) {
   const sel = inputOf(control);
   if (step.startsWith('paste ')) {
-    await page.evaluate((t) => navigator.clipboard.writeText(t), unescape(step.slice(6)));
+    await page.evaluate((t) => navigator.clipboard.writeText(t), unescaped(step.slice(6)));
     await page.keyboard.down('Control'); await page.keyboard.press('v'); await page.keyboard.up('Control');
     if (await boxOpen(page)) await page.keyboard.press('Enter');
     await until(page, 'the box to close', () => !document.getElementById('box').open);
@@ -131,7 +105,7 @@ async function playStep(page, control, step, why) {
 
 async function play(row) {
   const { control, action } = row;
-  const before = parse(row.before), want = row.after;
+  const before = parseMarked(row.before), want = row.after;
   const page = await fresh('', action.includes('tap'));
   const why = `hands.tsv line ${row.line}: ${control} "${row.before}", ${action} (${row.why})`;
   try {
@@ -163,7 +137,7 @@ async function play(row) {
         const entry = state.slice(open + 8);
         assert.deepEqual(shown, entry === '(none)' ? [] : [entry], `${why}: the entry highlighted`);
       }
-      const seen = parse(text).marked ? await markedState(page, control) : await value(page, control);
+      const seen = parseMarked(text).marked ? await markedState(page, control) : await value(page, control);
       assert.equal(seen, text, why);
     } else if (action.startsWith('type ')) {
       const [, typed, how] = /^type (.), close (.*)$/.exec(action);

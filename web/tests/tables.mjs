@@ -19,5 +19,23 @@ export function readTable(name, columns) {
   return rows;
 }
 
-// \n, \t and \\ read as a line break, a tab and a backslash.
-export const unescaped = (cell) => cell.replace(/\\([nt\\])/g, (_, c) => ({ n: '\n', t: '\t', '\\': '\\' }[c]));
+// \n, \r, \t and \\ read as a line break, a carriage return, a tab and a
+// backslash; any other backslash stays (paths).
+export const unescaped = (cell) => cell.replace(/\\([nrt\\])/g, (_, c) => ({ n: '\n', r: '\r', t: '\t', '\\': '\\' }[c]));
+
+// A field as the tables write it: "|" the caret, "[" and "]" the selection.
+//   parseMarked('12[.5]') -> { text: '12.5', from: 2, to: 4, marked: true }
+export function parseMarked(cell) {
+  let text = '', from = 0, to = 0, marked = false;
+  for (const c of cell) {
+    if (c === '|') { from = to = text.length; marked = true; }
+    else if (c === '[') { from = text.length; marked = true; }
+    else if (c === ']') to = text.length;
+    else text += c;
+  }
+  return { text, from, to, marked };
+}
+
+//   writeMarked('12.5', 2, 4) -> '12[.5]'
+export const writeMarked = (text, from, to) => from === to ? text.slice(0, from) + '|' + text.slice(from)
+  : text.slice(0, from) + '[' + text.slice(from, to) + ']' + text.slice(to);
