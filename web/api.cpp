@@ -159,6 +159,8 @@ TRELVANA_EXPORT std::uint32_t trelvana_spoken_result(std::uint32_t labelSize, st
 
 // The marks' colours, 0xRRGGBB: 0 a selector's text that is no unit, 1 a
 // kept result.
+TRELVANA_EXPORT std::uint32_t trelvana_box_text_max_width() { return trelvana::shell::kBoxTextMaxWidth; }
+
 TRELVANA_EXPORT std::uint32_t trelvana_note_colour(std::uint32_t which) {
     return which == 0 ? trelvana::kWarningColour : trelvana::kKeptColour;
 }

@@ -476,7 +476,7 @@ html,body{{margin:0;background:ButtonFace}}
    hides HighlightText: the current entry keeps its system colours alone. */
 .combo li[aria-selected=true]{{forced-color-adjust:none;background:Highlight;color:HighlightText}}
 }}
-dialog.box{{padding:0;border:1px solid #606060;background:ButtonFace;{form_font}min-width:180px;max-width:480px}}
+dialog.box{{padding:0;border:1px solid #606060;background:ButtonFace;{form_font}min-width:180px}}
 dialog.box::backdrop{{background:transparent}}
 dialog.box .caption{{padding:4px 8px;background:#dcdcdc;font-weight:bold}}
 dialog.box .body{{display:flex;gap:12px;align-items:center;padding:14px 16px 8px}}

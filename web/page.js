@@ -98,6 +98,7 @@ box.addEventListener('copy', (e) => {
 function showBox(caption, text) {
   return new Promise((resolve) => {
     $('box-caption').textContent = caption;
+    boxText.style.maxWidth = calc.boxTextMaxWidth() + 'px';
     setBoxText(text);
     box.addEventListener('close', () => resolve(), { once: true });
     box.showModal();

@@ -125,6 +125,10 @@ function bind(core) {
       const at = core._trelvana_output();
       return decoder.decode(core.HEAPU8.subarray(at, at + n));
     },
+    // The widest a box's text is laid out, in CSS pixels.
+    boxTextMaxWidth() {
+      return core._trelvana_box_text_max_width();
+    },
     // The marks' colours as CSS: which 0 a text that is no unit, 1 a kept result.
     noteColour(which) {
       return '#' + core._trelvana_note_colour(which).toString(16).padStart(6, '0');

@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include "trelvana/shell.h"
 #include "QtInternals.h"
 
 namespace {
@@ -88,7 +89,7 @@ void ShowWholeText(QMessageBox& box, const QString& text) {
     const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
-    const int width = qMin(area.width() / 2, 500);  // QMessageBox's own limit for wrapped text
+    const int width = trelvana::shell::BoxTextWidth(area.width());
     const int maxHeight = area.height() / 2;
     const QFontMetrics metrics(label->font());
     // Qt lays out a run without a break opportunity at some cost per line

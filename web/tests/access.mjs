@@ -274,6 +274,28 @@ describe('long texts', () => {
   });
 });
 
+describe('long texts, wrapped', () => {
+  test('a box\'s long text wraps at 500 px, the desktop box\'s limit the core gives, and the box stays on the screen', async () => {
+    const wrong = [];
+    for (const viewport of [{ width: 1200, height: 800 }, PHONE]) {
+      const page = await open(browser, fileUrl + '#n=10&d=1&l=1', viewport);
+      const client = await page.target().createCDPSession();
+      await page.focus('#Edit1');
+      await page.keyboard.press('End');
+      await client.send('Input.insertText', { text: ' ab'.repeat(400) });
+      await box(page);
+      const [text, dialog, screen] = await page.evaluate(() => [
+        document.getElementById('box-text').getBoundingClientRect().width,
+        document.getElementById('box').getBoundingClientRect().right, innerWidth]);
+      if (text > 500.5) wrong.push(`${viewport.width} px: the text is ${text} px wide`);
+      if (viewport.width > 1000 && text < 499.5) wrong.push(`${viewport.width} px: the text wraps at ${text} px, not at 500`);
+      if (dialog > screen + 0.5) wrong.push(`${viewport.width} px: the box reaches ${dialog} px of ${screen}`);
+      await page.close();
+    }
+    assert.deepEqual(wrong, [], wrong.join('\n'));
+  });
+});
+
 describe('the document', () => {
   test('its character set declared in the first 1,024 bytes; one main landmark holding the form; a description', async () => {
     const head = readFileSync(pageFile).subarray(0, 1024).toString('latin1');

@@ -83,6 +83,14 @@ struct Presentation {
 // Never throws.
 Presentation Present(std::exception_ptr error, const Names& names, Boundary boundary = Boundary::kEvent) noexcept;
 
+// How wide a box's text may be laid out before it wraps, in pixels: half the
+// screen's width, and at most 500, the desktop's message box's own limit.
+// The page, whose boxes show in a viewport of the design's width, keeps only
+// the limit.
+//   BoxTextWidth(1920) == 500   BoxTextWidth(640) == 320
+inline constexpr int kBoxTextMaxWidth = 500;
+constexpr int BoxTextWidth(int screenWidth) { return screenWidth / 2 < kBoxTextMaxWidth ? screenWidth / 2 : kBoxTextMaxWidth; }
+
 // The math library's box for one of its reports: caption names.fileName,
 // the text as reported (no full stop added), stop icon, no owner.
 //   "log: DOMAIN error", {"Calc", "CALC.EXE"} -> kReportBox, "CALC.EXE", "log: DOMAIN error"
