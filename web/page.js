@@ -37,32 +37,14 @@ function localeSeparator() {
   }
 }
 // Asked for when first needed: the first use of Intl takes tens of
-// milliseconds of the thread it runs on (on a phone, a long task), which the
-// start does not wait for unless a link is to be read. Once ready, a worker
-// asks it off the page's thread (askAside); a key pressed before it answers
-// asks here.
+// milliseconds, which the start does not wait for unless a link is to be
+// read (it is spent at once after; a key pressed before pays it then).
 let mark = null;
 function currentMark() {
   if (mark === null) mark = calc.decimalMarkFor(localeSeparator());
   return mark;
 }
 window.addEventListener('languagechange', () => { mark = null; });
-function askAside() {
-  let worker, url;
-  try {
-    url = URL.createObjectURL(new Blob([`${localeSeparator}\npostMessage([navigator.language, localeSeparator()]);`], { type: 'text/javascript' }));
-    worker = new Worker(url);
-  } catch (e) {
-    if (url) URL.revokeObjectURL(url);
-    return;  // no worker from here: the first key asks
-  }
-  worker.onmessage = ({ data: [language, separator] }) => {
-    if (mark === null && language === navigator.language) mark = calc.decimalMarkFor(separator);
-    worker.terminate();
-    URL.revokeObjectURL(url);
-  };
-  worker.onerror = () => { worker.terminate(); URL.revokeObjectURL(url); };
-}
 
 // ---- boxes: one at a time, the page inert behind them
 const box = $('box');
@@ -408,8 +390,8 @@ Promise.all([loaded, ...Array.from(document.fonts, (face) => face.load())]).then
   }
   if (fromAddress || pending) recalculate();
   // For tests and the benchmark: the page's own entry point and its state.
-  window.trelvana = { recalculate: entry, mark: currentMark, markKnown: () => mark !== null, present, raiseNamed: (...a) => calc.raiseNamed(...a) };
+  window.trelvana = { recalculate: entry, mark: currentMark, present, raiseNamed: (...a) => calc.raiseNamed(...a) };
   performance.mark('trelvana-ready');
   document.documentElement.dataset.ready = 'true';
-  if (mark === null) askAside();
+  setTimeout(currentMark, 0);
 });

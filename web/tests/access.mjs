@@ -341,7 +341,7 @@ describe('installed and offline', () => {
   test('from file:// nothing beside the page is asked for', async () => {
     const page = await open(browser, fileUrl);
     await page.type('#Edit1', '10');
-    assert.deepEqual(page.trelvanaRequests.filter((u) => u !== fileUrl && !u.startsWith('data:') && !u.startsWith('blob:')), []);
+    assert.deepEqual(page.trelvanaRequests.filter((u) => u !== fileUrl && !u.startsWith('data:')), []);
     assert.equal(await page.evaluate(() => document.querySelector('link[rel=manifest]')), null);
     await page.close();
   });

@@ -159,7 +159,7 @@ test('at most 150 KB gzipped, and no request beyond the page and, served, its ap
     assert.deepEqual(server.requests.filter((r) => !app.includes(r)), [], 'requests the server saw');
     assert.equal(server.requests[0], '/');
     const fromDisk = await open(browser, fileUrl);
-    const other = fromDisk.trelvanaRequests.filter((u) => u !== fileUrl && !u.startsWith('data:') && !u.startsWith('blob:'));
+    const other = fromDisk.trelvanaRequests.filter((u) => u !== fileUrl && !u.startsWith('data:'));
     await fromDisk.close();
     assert.deepEqual(other, [], 'requests of the page opened from disk');
   } finally {

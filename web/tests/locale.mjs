@@ -10,10 +10,6 @@ async function withLanguage(lang, body) {
   try {
     const page = await open(browser, fileUrl);
     assert.equal(await page.evaluate(() => navigator.language), lang, 'the browser runs in the language asked for');
-    // The mark as the worker the page starts once ready found it, off the
-    // page's thread (a key typed sooner asks on the page's own).
-    await page.waitForFunction(() => window.trelvana.markKnown(), { timeout: 5000 })
-      .catch(() => assert.fail('no decimal mark from the page\'s worker within 5 s'));
     await body(page);
   } finally {
     await browser.close();
