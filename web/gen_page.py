@@ -555,7 +555,7 @@ def character_bytes(data):
     """Bytes as text, a character each, the commonest byte values taking
     the one-byte characters; and the byte values in that order (hex), which
     the block carries as its data-order. For the core's module, whose bytes
-    are far from even, this is 0.2 shorter than base64 and keeps the bytes'
+    are far from even, this is a fifth shorter than base64 and keeps the bytes'
     own repetitions, so the page compresses by as much as the module does:
     e.g. 164 KB against base64's 208, 53 KB with brotli against 69."""
     counts = collections.Counter(data)

@@ -2,9 +2,9 @@
 // slower CPU), beside a bare page (one label, one field) in the same run:
 // first and largest contentful paint and the performance score, served by a
 // plain static server on 127.0.0.1 uncompressed and with the build's
-// precompressed copy (.br, else .gz). The runs of the two pages alternate
-// (which goes first alternates too), so the machine's load falls on both
-// alike. A third page, the floor, is the bare page padded with random text to
+// precompressed copy (.br, else .gz). The runs of the pages alternate (each
+// round in another order), so the machine's load falls on all alike. A third
+// page, the floor, is the bare page padded with random text to
 // the page's size on the wire in each way of serving: Lighthouse's simulation
 // waits for the whole main document before any paint, so no page of that
 // size paints sooner. A benchmark: nothing passes or fails.
