@@ -557,7 +557,9 @@ def character_bytes(data):
     the block carries as its data-order. For the core's module, whose bytes
     are far from even, this is a fifth shorter than base64 and keeps the bytes'
     own repetitions, so the page compresses by as much as the module does:
-    e.g. 164 KB against base64's 208, 53 KB with brotli against 69."""
+    e.g. 164 KB against base64's 208, 53 KB with brotli against 69.
+      character_bytes(b'\x07\x00\x07') -> ('\x01\x02\x01', '0700' '01' '02' ... 'ff')
+    (byte 7 is the commonest, then 0, then the rest by value)."""
     counts = collections.Counter(data)
     order = sorted(range(256), key=lambda b: (-counts[b], b))
     char_of = {b: chr(c) for b, c in zip(order, BYTE_CHARS)}
