@@ -552,7 +552,7 @@ BYTE_CHARS = [c for c in range(1, 128) if c not in (0x0D, 0x3C)] + list(range(25
 
 
 def character_bytes(data):
-    """Bytes as text, a character each, the commonest byte values taking
+    r"""Bytes as text, a character each, the commonest byte values taking
     the one-byte characters; and the byte values in that order (hex), which
     the block carries as its data-order. For the core's module, whose bytes
     are far from even, this is a fifth shorter than base64 and keeps the bytes'
