@@ -20,6 +20,7 @@ before it, after the form, which paints first) and binds the controls.
 """
 import argparse
 import base64
+import collections
 import gzip
 import hashlib
 import html
@@ -448,12 +449,35 @@ def read_base64(path):
         return base64.b64encode(f.read()).decode()
 
 
+# The characters that carry bytes in a block of the page, one byte each:
+# codes 1 to 127 but CR and '<' (the HTML parser turns a NUL or a CR into
+# another character, and '<' may end the block), then 256 up, which are two
+# bytes in UTF-8. web/bytes.js reads them in the same order.
+BYTE_CHARS = [c for c in range(1, 128) if c not in (0x0D, 0x3C)] + list(range(256, 256 + 131))
+
+
+def character_bytes(data):
+    r"""Bytes as text, a character each, the commonest byte values taking
+    the one-byte characters; and the byte values in that order (hex), which
+    the block carries as its data-order. For the core's module, whose bytes
+    are far from even, this is a fifth shorter than base64 and keeps the bytes'
+    own repetitions, so the page compresses by as much as the module does:
+    e.g. 164 KB against base64's 208, 53 KB with brotli against 69.
+      character_bytes(b'\x07\x00\x07') -> ('\x01\x02\x01', '0700' '01' '02' ... 'ff')
+    (byte 7 is the commonest, then 0, then the rest by value)."""
+    counts = collections.Counter(data)
+    order = sorted(range(256), key=lambda b: (-counts[b], b))
+    char_of = {b: chr(c) for b, c in zip(order, BYTE_CHARS)}
+    return ''.join(char_of[b] for b in data), bytes(order).hex()
+
+
 def assemble_page(args, top, keys, window_title, description, body, form_css, form_font, smallest, face_blocks, notice):
     """The page: the form's HTML and CSS, the faces, the scripts and the
     core's module inlined."""
     (head, body_script), graph = read_scripts(args)
     icon = read_base64(args.icon)
-    module = read_base64(args.module)
+    with open(args.module, 'rb') as f:
+        module, module_order = character_bytes(f.read())
     w = top.geometry[2]
     return f'''<!DOCTYPE html>
 <html lang="{LANG}" data-program="{html.escape(args.program)}">
@@ -530,7 +554,7 @@ if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {{
   addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {{}}));
 }}
 </script>
-<script type="application/octet-stream" id="core-module">{module}</script>
+<script type="application/octet-stream" id="core-module" data-order="{module_order}">{module}</script>
 <script>
 {body_script}
 </script>

@@ -2,7 +2,7 @@
 // desktop window binds them. Every change of an input recalculates; the math
 // library's reports are shown first, each in its box, then the result is
 // written or the error box shown. No number is computed or formatted here.
-import { takeBytes } from './start.js';
+import { takeBytes } from './bytes.js';
 import { load } from './trelvana.js';
 
 const $ = (id) => document.getElementById(id);

@@ -3,8 +3,11 @@
 // screen reader reads; the page's size and its requests. Screenshots of the
 // page beside the desktop window go to TRELVANA_ARTIFACTS.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 import { launch, serve, open, fileUrl, pageFile, designTable } from './browser.mjs';
@@ -129,6 +132,47 @@ test('at most 150 KB gzipped, and no request beyond the page and, served, its ap
     assert.deepEqual(other, [], 'requests of the page opened from disk');
   } finally {
     await server.close();
+  }
+});
+
+// The core's module travels in the page as a character per byte: written by
+// gen_page.py, read by the HTML parser, taken back by bytes.js. Every byte
+// value, each beside every other (so a CR before a LF and a '<' before a '/'
+// or '!' occur), then the module itself.
+test('bytes of every value come out of the page\'s HTML as they went in', async () => {
+  const every = [];
+  for (let a = 0; a < 256; a++) for (let b = 0; b < 256; b++) every.push(a, b);
+  const module = readFileSync(join(process.env.TRELVANA_MODULES, 'trelvana_wasm.wasm'));
+  for (const [what, bytes] of [['every pair of byte values', Buffer.from(every)], ['the core\'s module', module]]) {
+    const dir = mkdtempSync(join(tmpdir(), 'trelvana-bytes-'));
+    try {
+      writeFileSync(join(dir, 'bytes'), bytes);
+      const write = spawnSync(process.env.TRELVANA_PYTHON3 || 'python3', ['-c', `import sys
+sys.path.insert(0, sys.argv[1])
+from gen_page import character_bytes
+text, order = character_bytes(open(sys.argv[2], 'rb').read())
+open(sys.argv[3], 'w', encoding='utf-8').write(f'<!DOCTYPE html><meta charset="utf-8"><script type="application/octet-stream" id="b" data-order="{order}">{text}</script><p>after')`,
+      dirname(process.env.TRELVANA_BUNDLER), join(dir, 'bytes'), join(dir, 'index.html')], { encoding: 'utf8' });
+      assert.equal(write.status, 0, `gen_page.py's character_bytes: ${write.stderr}`);
+      const utf8 = readFileSync(join(dir, 'index.html')).length - 200;
+      const parsed = await browser.newPage();
+      await parsed.goto(pathToFileURL(join(dir, 'index.html')).href);
+      const block = await parsed.evaluate(() => {
+        const b = document.getElementById('b');
+        return { text: b.textContent, order: b.dataset.order, after: document.querySelector('p')?.textContent };
+      });
+      await parsed.close();
+      assert.equal(block.after, 'after', `${what}: the block did not end where it was written`);
+      const { characterBytes } = await import(pathToFileURL(join(process.env.TRELVANA_MODULES, 'bytes.js')).href);
+      const back = Buffer.from(characterBytes(block.text, block.order));
+      const first = back.findIndex((x, i) => x !== bytes[i]);
+      assert.ok(back.equals(bytes), `${what}: ${back.length} bytes came back of ${bytes.length}, the first differing at ${first} (${bytes[first]} written)`);
+      if (what === 'the core\'s module') {
+        assert.ok(utf8 < bytes.length * 1.2, `${what}: ${utf8} bytes of UTF-8 for ${bytes.length}: no denser than base64`);
+      }
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   }
 });
 
