@@ -100,7 +100,7 @@ def font_file(family, weight):
 
 def subset_woff2(path, codepoints):
     logging.getLogger('fontTools').setLevel(logging.ERROR)  # tables it drops (FFTM) are no news
-    font = TTFont(path)
+    font = TTFont(path, recalcTimestamp=False)  # the build time in the faces would make every page differ
     options = ftsubset.Options()
     options.flavor = 'woff2'
     options.layout_features = []
