@@ -300,7 +300,7 @@ Ext80 Log(Ext80 x) noexcept {
 Ext80 Exp(Ext80 t) noexcept {
     if (ext80::IsNaN(t)) return Ext80::FromBits(t.SignExponent(), t.Significand() | Ext80::kQuietBit);
     if (ext80::IsInf(t)) return t.Negative() ? Ext80() : t;
-    const double td = ToDouble(t);
+    const double td = ext80::ToDouble(t);
     if (td > 11357.3) return Infinity(false);
     if (td < -11420.0) return Ext80();
     const std::int64_t N = std::llrint(td * (64 / 0.6931471805599453));
