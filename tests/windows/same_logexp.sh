@@ -15,19 +15,19 @@ trap 'rm -rf "$work"' EXIT
 status=0
 for function in l e; do
   name=$([ "$function" = l ] && echo logarithm || echo exponential)
-  lines=$(grep -c "^$function " "$work/linux" || true)
+  grep "^$function " "$work/linux" > "$work/linux.$function" || true
+  grep "^$function " "$work/windows" > "$work/windows.$function" || true
+  lines=$(wc -l < "$work/linux.$function")
   if [ "$lines" -lt $((count / 2)) ]; then
     echo "FAIL: only $lines lines of the $name from the Linux tool"
     status=1
-    continue
-  fi
-  if cmp -s <(grep "^$function " "$work/linux") <(grep "^$function " "$work/windows"); then
+  elif cmp -s "$work/linux.$function" "$work/windows.$function"; then
     echo "ok: $lines results of the $name bit for bit the same"
-    continue
+  else
+    differing=$(diff "$work/linux.$function" "$work/windows.$function" | grep -c '^<' || true)
+    echo "FAIL: $differing of $lines results of the $name differ (argument bits, then Linux's and Windows' result bits):"
+    diff "$work/linux.$function" "$work/windows.$function" | head -20 || true
+    status=1
   fi
-  differing=$(diff <(grep "^$function " "$work/linux") <(grep "^$function " "$work/windows") | grep -c '^<' || true)
-  echo "FAIL: $differing of $lines results of the $name differ (argument bits, then Linux's and Windows' result bits):"
-  diff <(grep "^$function " "$work/linux") <(grep "^$function " "$work/windows") | head -20
-  status=1
 done
 exit $status
