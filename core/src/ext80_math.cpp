@@ -11,9 +11,10 @@
 
 #include "trelvana/fp.h"
 
-namespace trelvana::fp::ext80 {
+namespace trelvana::fp {
 namespace {
 
+using ext80::u128;
 
 // A working value: m * 2^(e - 127), m with its top bit set (or zero).
 struct F {
@@ -27,16 +28,16 @@ constexpr F Make(bool negative, std::int32_t e, u128 m) {
     if (m == 0) return {false, 0, 0, 0};
     const std::uint64_t h = static_cast<std::uint64_t>(m >> 64);
     const int shift = h ? std::countl_zero(h) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
-    m = ShiftLeft(m, shift);
+    m = ext80::ShiftLeft(m, shift);
     return {negative, e - shift, static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m)};
 }
 
 // Products truncated to 128 bits: at most three units of the last place low.
 inline F Mul(const F& a, const F& b) {
     if ((a.hi | b.hi) == 0 || a.hi == 0 || b.hi == 0) return {false, 0, 0, 0};
-    const u128 hh = MulWide(a.hi, b.hi);
-    const u128 hl = MulWide(a.hi, b.lo);
-    const u128 lh = MulWide(a.lo, b.hi);
+    const u128 hh = ext80::MulWide(a.hi, b.hi);
+    const u128 hl = ext80::MulWide(a.hi, b.lo);
+    const u128 lh = ext80::MulWide(a.lo, b.hi);
     u128 m = hh + (hl >> 64) + (lh >> 64);
     std::int32_t e = a.e + b.e + 1;
     if (!(m >> 127)) {
@@ -56,7 +57,7 @@ inline F Add(const F& a, const F& b) {
     if (d >= 128) return x;
     // One bit of headroom for the carry.
     const u128 xm = x.M() >> 1;
-    const u128 ym = ShiftRight(y.M() >> 1, d);
+    const u128 ym = ext80::ShiftRight(y.M() >> 1, d);
     const u128 m = x.negative == y.negative ? xm + ym : xm - ym;
     return Make(x.negative, x.e + 1, m);
 }
@@ -97,14 +98,14 @@ constexpr Tail kExpTail = MakeTail(true, kExpLast);
 
 // a b / 2^126, truncated, for a < 2^127 and b < 2^120.
 inline u128 MulFixed(u128 a, u128 b) {
-    const std::uint64_t a1 = High(a), a0 = Low(a), b1 = High(b), b0 = Low(b);
-    const u128 middle = MulWide(a1, b0) + MulWide(a0, b1) + (MulWide(a0, b0) >> 64);
-    return (MulWide(a1, b1) << 2) + (middle >> 62);
+    const std::uint64_t a1 = ext80::High(a), a0 = ext80::Low(a), b1 = ext80::High(b), b0 = ext80::Low(b);
+    const u128 middle = ext80::MulWide(a1, b0) + ext80::MulWide(a0, b1) + (ext80::MulWide(a0, b0) >> 64);
+    return (ext80::MulWide(a1, b1) << 2) + (middle >> 62);
 }
 
 // a b / 2^64, truncated, for a < 2^127 and b a fraction at 2^64.
 inline u128 MulFixed64(u128 a, std::uint64_t b) {
-    return MulWide(High(a), b) + (MulWide(Low(a), b) >> 64);
+    return ext80::MulWide(ext80::High(a), b) + (ext80::MulWide(ext80::Low(a), b) >> 64);
 }
 
 // The exponential's P = c_2 +- w c_3 + w^2 c_4 +- ... c_last at 2^126;
@@ -117,7 +118,7 @@ inline u128 Horner(const Tail& tail, int last, u128 w, bool subtract) {
     const std::uint64_t w64 = static_cast<std::uint64_t>(w >> 62);
     std::uint64_t coarse = tail.coarse[last];
     for (int k = last - 1; k >= kLastCoarse; --k) {
-        const std::uint64_t product = High(MulWide(coarse, w64));
+        const std::uint64_t product = ext80::High(ext80::MulWide(coarse, w64));
         coarse = subtract ? tail.coarse[k] - product : tail.coarse[k] + product;
     }
     static_assert(kLastCoarse == 10, "the two chains below hold the terms 2 to 9");
@@ -143,7 +144,7 @@ inline u128 LogTail(u128 w, bool subtract) {
     const std::uint64_t w64 = static_cast<std::uint64_t>(w >> 62);
     std::uint64_t q = kLogTail.coarse[kLogLast];
     for (int k = kLogLast - 1; k >= 5; --k) {
-        const std::uint64_t product = High(MulWide(q, w64));
+        const std::uint64_t product = ext80::High(ext80::MulWide(q, w64));
         q = subtract ? kLogTail.coarse[k] - product : kLogTail.coarse[k] + product;
     }
     u128 p = MulFixed64(w, q);
@@ -162,7 +163,7 @@ inline F FromFixed(bool negative, u128 v) { return Make(negative, 1, v); }
 inline u128 MagnitudeFixed(const F& a) {
     if (a.hi == 0) return 0;
     const int shift = 1 - a.e;  // a = M 2^(e - 127)
-    return shift >= 128 ? 0 : ShiftRight(a.M(), shift);
+    return shift >= 128 ? 0 : ext80::ShiftRight(a.M(), shift);
 }
 
 #include "ext80_math_tables.inc"
@@ -189,13 +190,13 @@ constexpr auto kLogOfInverseFixed = ToFixed(kLogOfInverse);
 constexpr auto kLogOfSecondInverseFixed = ToFixed(kLogOfSecondInverse);
 
 inline F FromExt(Ext80 x) {
-    const Unpacked u = Normalize(x);
+    const ext80::Unpacked u = ext80::Normalize(x);
     return {x.Negative(), u.exponent - Ext80::kBias, u.sig, 0};
 }
 
 inline Ext80 Round(const F& a) {
     if (a.hi == 0) return Ext80();
-    return RoundPack(a.negative, a.e + Ext80::kBias, a.hi, a.lo);
+    return ext80::RoundPack(a.negative, a.e + Ext80::kBias, a.hi, a.lo);
 }
 
 inline F FromInt(std::int64_t n) {
@@ -231,7 +232,7 @@ inline Ext80 RoundOnePlus(const F& u) {
     hi = (hi << k) | (k ? lo >> (128 - k) : 0);
     lo <<= k;
     const std::uint64_t sticky = lo != 0 ? 1 : 0;
-    return RoundPack(false, Ext80::kBias + 1 - k, static_cast<std::uint64_t>(hi >> 64),
+    return ext80::RoundPack(false, Ext80::kBias + 1 - k, static_cast<std::uint64_t>(hi >> 64),
                             static_cast<std::uint64_t>(hi) | sticky);
 }
 
@@ -243,16 +244,16 @@ inline Ext80 RoundOnePlus(const F& u) {
 // bits, so that z = m r s - 1 is exact too and below 2^-14.9. ln m - ln(1 + z)
 // comes from the tables. Within 2^-7 of 1 the first table gives r = 1 and E
 // is 0: there the sum is taken in floating point, elsewhere in fixed point.
-Ext80 Log(Ext80 x) noexcept {
+Ext80 ext80::Log(Ext80 x) noexcept {
     if (ext80::IsNaN(x)) return Ext80::FromBits(x.SignExponent(), x.Significand() | Ext80::kQuietBit);
-    if (ext80::IsZero(x)) return Infinity(true);
-    if (x.Negative()) return DefaultNaN();
+    if (ext80::IsZero(x)) return ext80::Infinity(true);
+    if (x.Negative()) return ext80::DefaultNaN();
     if (ext80::IsInf(x)) return x;
-    const Unpacked u = Normalize(x);
+    const ext80::Unpacked u = ext80::Normalize(x);
     std::int32_t E = u.exponent - Ext80::kBias;
     const unsigned j = static_cast<unsigned>(u.sig >> 56) - 128;  // 0 ... 127
     // m r in units of 2^-78 (m in [1, 1.5)) or 2^-79 (m in [0.75, 1)).
-    const u128 first = MulWide(u.sig, kLogReciprocal[j]);
+    const u128 first = ext80::MulWide(u.sig, kLogReciprocal[j]);
     int unitExponent = -78;
     if (j >= 64) {
         ++E;
@@ -263,12 +264,12 @@ Ext80 Log(Ext80 x) noexcept {
     const bool below = first < one;
     const int toK = -unitExponent - kLogSecondIndexBits;
     const u128 halfK = static_cast<u128>(1) << (toK - 1);
-    const int k = static_cast<int>(ShiftRight((below ? one - first : first - one) + halfK, toK));
+    const int k = static_cast<int>(ext80::ShiftRight((below ? one - first : first - one) + halfK, toK));
     const unsigned i = static_cast<unsigned>((below ? -k : k) - kLogSecondFirst);
     // m r s in units of 2^(unitExponent - 24): below 2^106.
     static_assert(kLogSecondBits <= 47, "m r < 2^80 times s < 2^(bits + 1) must stay below 2^128");
     const std::uint32_t s = kLogSecondReciprocal[i];
-    const u128 product = MulWide(Low(first), s) + (static_cast<u128>(High(first) * s) << 64);
+    const u128 product = ext80::MulWide(ext80::Low(first), s) + (static_cast<u128>(ext80::High(first) * s) << 64);
     unitExponent -= kLogSecondBits;
     const u128 scaledOne = static_cast<u128>(1) << (-unitExponent);
     const bool negative = product < scaledOne;
@@ -297,11 +298,11 @@ Ext80 Log(Ext80 x) noexcept {
 
 // e^t = 2^(N div 64) 2^((N mod 64)/64) e^s, N the nearest integer to
 // 64 t / ln 2, s = t - N ln 2 / 64 with |s| <= ln 2 / 128.
-Ext80 Exp(Ext80 t) noexcept {
+Ext80 ext80::Exp(Ext80 t) noexcept {
     if (ext80::IsNaN(t)) return Ext80::FromBits(t.SignExponent(), t.Significand() | Ext80::kQuietBit);
     if (ext80::IsInf(t)) return t.Negative() ? Ext80() : t;
     const double td = ext80::ToDouble(t);
-    if (td > 11357.3) return Infinity(false);
+    if (td > 11357.3) return ext80::Infinity(false);
     if (td < -11420.0) return Ext80();
     const std::int64_t N = std::llrint(td * (64 / 0.6931471805599453));
     const F s = Add(FromExt(t), Negated(Mul(FromInt(N), kLn2Over64)));
@@ -315,4 +316,4 @@ Ext80 Exp(Ext80 t) noexcept {
     return Round(r);
 }
 
-}  // namespace trelvana::fp::ext80
+}  // namespace trelvana::fp
