@@ -26,7 +26,6 @@ stages=(
   "fuzz|the fuzzers (libFuzzer, ASan, UBSan), $TRELVANA_FUZZ_SECONDS s each"
   "soft-extended|the software 80-bit type on x86-64, the MPFR check included"
   "arm64|arm64, cross-compiled; the core's tests under qemu-aarch64"
-  "soft-platform-logexp|the software type with the C library's logl/expl, for the comparison below"
   "web|the browser page: the core as WebAssembly, its digits in node and Chromium, the page in Chromium"
   "windows|64-bit Windows, cross-compiled: the core's and trelvana-batch's tests under wine, its digits against the Linux build, the zip and the installer"
 )
@@ -39,7 +38,7 @@ done
 
 echo "== trelvana-batch: soft and arm64 against the x87 build, byte for byte"
 scripts/compare_builds.sh build/batch/trelvana-batch build-soft/batch/trelvana-batch \
-  build-soft-platform/batch/trelvana-batch build-arm64/batch/trelvana-batch 100000
+  build-arm64/batch/trelvana-batch 100000
 
 echo "== the Debian source and binary packages (workflow preset package: dpkg-buildpackage) and their checks, a second build for reproducibility among them"
 cmake --workflow --preset package --fresh \

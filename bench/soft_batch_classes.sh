@@ -5,11 +5,15 @@
 # Targets: soft / x87 <= 1.8 in every class, and the soft build at least
 # 1.2 million realistic cases per CPU second.
 #   bench/soft_batch_classes.sh [x87 trelvana-batch] [soft trelvana-batch] [cases] [rounds]
+# Any two builds, e.g. before and after a change: NAMES="before after" names
+# the columns and leaves out the soft build's targets.
 set -euo pipefail
 x87=${1:-build/batch/trelvana-batch}
 soft=${2:-build-soft/batch/trelvana-batch}
 cases=${3:-300000}
 rounds=${4:-5}
+read -r name1 name2 <<< "${NAMES:-x87 soft}"
+targets=$([ -z "${NAMES:-}" ] && echo 1 || echo 0)
 for b in "$x87" "$soft"; do
   [ -x "$b" ] || { echo "no executable $b (build the dev or bench and the soft-extended presets)" >&2; exit 2; }
 done
@@ -59,7 +63,7 @@ min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
 classes=(long short equal exponents realistic edge)
 status=0
-printf '%-10s %10s %10s %7s %18s\n' class "x87 s" "soft s" ratio "soft M cases/CPU s"
+printf '%-10s %10s %10s %7s %18s\n' class "$name1 s" "$name2 s" ratio "$name2 M cases/CPU s"
 for c in "${classes[@]}"; do
   gen "$c" "$work/$c.tsv"
   bx="" bs=""
@@ -70,6 +74,7 @@ for c in "${classes[@]}"; do
   line=$(awk -v c="$c" -v x="$bx" -v s="$bs" -v n="$cases" 'BEGIN {
     printf "%-10s %10.3f %10.3f %6.2fx %18.2f", c, x, s, s / x, n / s / 1e6 }')
   echo "$line"
+  [ "$targets" = 1 ] || continue
   awk -v x="$bx" -v s="$bs" 'BEGIN { exit !(s / x <= 1.8) }' || { echo "  $c: above the 1.8x target"; status=1; }
   if [ "$c" = realistic ]; then
     awk -v s="$bs" -v n="$cases" 'BEGIN { exit !(n / s / 1e6 >= 1.2) }' ||

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "support.h"
 #include "trelvana/fp.h"
 
 namespace trelvana {
@@ -116,15 +117,14 @@ TEST(Ext80Tables, EveryEntryIsTheNearest128BitValue) {
     EXPECT_EQ(seen["kLogSecondReciprocal"], static_cast<int>(std::size(kLogSecondReciprocal)));
 }
 
-#if TRELVANA_SOFT_EXTENDED && !TRELVANA_SOFT_PLATFORM_LOGEXP
 // Next to 1 the result is decided by bits far below the 128th of the working
 // precision: e^t rounded from 1 + (e^t - 1), ln x keeping its relative
 // precision however small ln x is. Each expected value is the exact result
 // rounded by hand (t + t^2/2 against half a unit of 1 + t, and so on). At the
 // ends of the exponential's range, where it gives up early, the values from
-// MPFR (and the x87 unit's expl).
+// MPFR. Through fp::Log and fp::Exp, so that the x87 build's conversions to
+// and from the software type are checked too.
 TEST(Ext80Math, NearOneAndAtTheRangesEndsExactly) {
-    using fp::Ext80;
     struct Case {
         const char* what;
         bool exp;
@@ -152,14 +152,11 @@ TEST(Ext80Math, NearOneAndAtTheRangesEndsExactly) {
         {"e^-11399.2 is the smallest denormal", true, 0xC00C, 0xB21CCCCCCCCCD000ull, 0x0000, 1},
     };
     for (const Case& c : cases) {
-        const Ext80 x = Ext80::FromBits(c.se, c.sig);
-        const Ext80 got = c.exp ? fp::Exp(x) : fp::Log(x);
-        EXPECT_TRUE(got.SignExponent() == c.wantSe && got.Significand() == c.wantSig)
-            << c.what << std::hex << ": got " << got.SignExponent() << ":" << got.Significand() << ", expected "
-            << c.wantSe << ":" << c.wantSig;
+        const fp::Real x = testing::FromBits(c.se, c.sig);
+        EXPECT_TRUE(testing::SameBits(c.exp ? fp::Exp(x) : fp::Log(x), testing::FromBits(c.wantSe, c.wantSig)))
+            << c.what;
     }
 }
-#endif
 
 }  // namespace
 }  // namespace trelvana

@@ -2,8 +2,8 @@
 // to its 64-bit significand: both are evaluated with a 128-bit significand
 // (error below 2^-115 of the result) and rounded once. A result within that
 // error of a halfway point could still round the wrong way; no argument
-// in the checked ranges has shown one. Built for the software type only
-// (core/CMakeLists.txt).
+// in the checked ranges has shown one. Every build takes these, the x87
+// unit's too (ext80.h).
 #include <array>
 #include <bit>
 #include <cmath>
@@ -244,7 +244,7 @@ inline Ext80 RoundOnePlus(const F& u) {
 // bits, so that z = m r s - 1 is exact too and below 2^-14.9. ln m - ln(1 + z)
 // comes from the tables. Within 2^-7 of 1 the first table gives r = 1 and E
 // is 0: there the sum is taken in floating point, elsewhere in fixed point.
-Ext80 Log(Ext80 x) noexcept {
+Ext80 ext80::Log(Ext80 x) noexcept {
     if (ext80::IsNaN(x)) return Ext80::FromBits(x.SignExponent(), x.Significand() | Ext80::kQuietBit);
     if (ext80::IsZero(x)) return ext80::Infinity(true);
     if (x.Negative()) return ext80::DefaultNaN();
@@ -298,7 +298,7 @@ Ext80 Log(Ext80 x) noexcept {
 
 // e^t = 2^(N div 64) 2^((N mod 64)/64) e^s, N the nearest integer to
 // 64 t / ln 2, s = t - N ln 2 / 64 with |s| <= ln 2 / 128.
-Ext80 Exp(Ext80 t) noexcept {
+Ext80 ext80::Exp(Ext80 t) noexcept {
     if (ext80::IsNaN(t)) return Ext80::FromBits(t.SignExponent(), t.Significand() | Ext80::kQuietBit);
     if (ext80::IsInf(t)) return t.Negative() ? Ext80() : t;
     const double td = ext80::ToDouble(t);

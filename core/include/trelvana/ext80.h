@@ -494,6 +494,18 @@ inline long double ToLongDouble(Ext80 a) noexcept {
     return r;
 }
 
+// ln x and e^t correctly rounded to the 64-bit significand, ties to even
+// (core/src/ext80_math.cpp): every build's logarithm and exponential, the x87
+// unit's included, so that no C library's last bit decides a printed digit.
+// Special values as the x87 unit's masked responses: ln(+-0) = -inf,
+// ln(x < 0) = the default NaN, ln(+inf) = +inf; e^-inf = +0, e^+inf = +inf,
+// e^t beyond the range +inf or +0; a NaN comes back quiet. No flags, no
+// reports: the math library (mathlib.h) decides those from the arguments.
+//   Log(1) == 0                 Exp(0) == 1
+//   Exp(2^-64) == 1 + 2^-63     Log(1 + 2^-63) == 2^-63 - 2^-127
+Ext80 Log(Ext80 x) noexcept;
+Ext80 Exp(Ext80 t) noexcept;
+
 }  // namespace ext80
 
 constexpr Ext80::Ext80(long double v) noexcept {

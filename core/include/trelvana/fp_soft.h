@@ -3,7 +3,6 @@
 // unit. The arithmetic is bit for bit the x87 unit's (ext80.h).
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "trelvana/ext80.h"
@@ -22,15 +21,8 @@ inline std::uint64_t SignificandOf(Real x) noexcept { return x.Significand(); }
 // Nearest integer, ties to even, of an integral |x| < 2^63.
 inline std::int64_t IntegerOf(Real x) noexcept { return ext80::ToInt64(x); }
 inline double ToDouble(Real x) noexcept { return ext80::ToDouble(x); }
-#if TRELVANA_SOFT_PLATFORM_LOGEXP
-// Measuring builds only: the platform's logl and expl, so that a comparison
-// with the x87 build can tell the differences that these two make.
-inline Real Log(Real x) noexcept { return logl(ext80::ToLongDouble(x)); }
-inline Real Exp(Real x) noexcept { return expl(ext80::ToLongDouble(x)); }
-#else
-// ln x and e^x, correctly rounded to 64 bits (core/src/ext80_math.cpp).
-Real Log(Real x) noexcept;
-Real Exp(Real x) noexcept;
-#endif
+// ln x and e^x, correctly rounded to 64 bits (ext80.h).
+inline Real Log(Real x) noexcept { return ext80::Log(x); }
+inline Real Exp(Real x) noexcept { return ext80::Exp(x); }
 
 }  // namespace trelvana::fp

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "trelvana/ext80.h"
 #include "trelvana/fp_sse.h"
 
 static_assert(LDBL_MANT_DIG == 64,
@@ -46,9 +47,12 @@ inline std::int64_t IntegerOf(Real x) noexcept {
     return r;
 }
 inline double ToDouble(Real x) noexcept { return static_cast<double>(x); }
-// The platform's logarithm and exponential: today's digits.
-inline Real Log(Real x) noexcept { return logl(x); }
-inline Real Exp(Real x) noexcept { return expl(x); }
+// The software type's logarithm and exponential, not the C library's logl
+// and expl: those are not correctly rounded, and differ between C libraries
+// (glibc, mingw-w64) in the last bit, which can decide a printed digit. The
+// conversions copy the 80 bits.
+inline Real Log(Real x) noexcept { return ext80::ToLongDouble(ext80::Log(Ext80(x))); }
+inline Real Exp(Real x) noexcept { return ext80::ToLongDouble(ext80::Exp(Ext80(x))); }
 
 namespace detail {
 
