@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Trelvana.exe under wine on Xvfb, driven by real X input (xdotool), read by
+# window_probe.exe (WM_GETTEXT from another process):
+#   - the start: focus in the first control of the tab order, the design's
+#     texts; Tab through the design's tab order, each field's text selected;
+#   - every row of tests/data/recalc.tsv typed in, the result field holding
+#     trelvana-batch.exe's digits for the same row (and the table's);
+#   - Alt+F4 ends the program with status 0;
+#   - the window's rows of tests/data/errors.tsv typed in key by key: each
+#     keystroke's box closed with Enter, the last one with the table's caption
+#     and text, owned by the window, and afterwards the focus back in the
+#     field with the caret after the text, nothing selected, the result kept;
+#   - the math library's box: the executable's file name as caption, no owner.
+# Usage: window_test.sh TRELVANA_EXE WINDOW_PROBE_EXE BATCH_EXE DESIGN_JSON DATA_DIR
+#        (the programs run through $TRELVANA_LAUNCHER)
+set -euo pipefail
+exe=$1 probe_exe=$2 batch=$3 design_json=$4 data=$5
+read -r -a wine <<< "${TRELVANA_LAUNCHER:?set to the emulator and its words}"
+. "$(dirname "$0")/../x11/xserver.sh"
+start_x
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# The probe's lines end in CR LF (a Windows program's standard output).
+probe() { "${wine[@]}" "$probe_exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# The design's names in the tab order.
+mapfile -t tab_order < <(python3 -c 'import json, sys; print("\n".join(json.load(open(sys.argv[1]))["tabOrder"]))' "$design_json")
+
+start_window() {
+  "${wine[@]}" "$exe" &
+  window_pid=$!
+  pids+=("$window_pid")
+  window=$(wait_window "$title" 60)
+  activate "$window"
+}
+# Replaces the focused field's text, as a user does: select it all, type.
+retype() {
+  xdotool key --delay 20 End shift+Home
+  # The texts are UTF-8 (a unit "\u00b5H"); the X tests' scripts run in the C locale.
+  if [ -n "$1" ]; then LC_ALL=C.UTF-8 xdotool type --delay 20 -- "$1"; else xdotool key BackSpace; fi
+}
+tab() { xdotool key --delay 20 --repeat "${1:-1}" Tab; }
+# Alt+F4: the program ends at once, with status 0.
+close_window() {
+  xdotool key alt+F4
+  local status=0
+  wait "$window_pid" || status=$?
+  [ "$status" = 0 ] || fail "after Alt+F4 Trelvana.exe ended with status $status, not 0"
+}
+
+# ---- the start and the tab order ----
+start_window
+seen=$(probe focus) || true
+[ "$seen" = "${tab_order[0]} 0 0" ] || fail "at the start the focus is not in ${tab_order[0]} with nothing selected: '$seen'"
+seen=$(probe settle Edit4 0 ComboBoxEx1 ComboBoxEx2 ComboBoxEx3 | tr '\n' ' ') || true
+[ "$seen" = "cm cm uH " ] || fail "the selectors do not show the design's units at the start: '$seen'"
+xdotool type --delay 20 12
+for name in "${tab_order[@]:1}" "${tab_order[0]}"; do
+  tab
+  seen=$(probe focus) || true
+  text=$(probe text "$name") || true
+  [ "$seen" = "$name 0 ${#text}" ] || fail "Tab did not bring the focus into $name with its text '$text' selected: '$seen'"
+done
+
+# ---- the table of coils, against trelvana-batch.exe's digits ----
+mapfile -t rows < <(grep -v '^#' "$data/recalc.tsv" | tail -n +2)
+mapfile -t digits < <(printf '%s\n' "${rows[@]}" | cut -f1-6 | "${wine[@]}" "$batch" --decimal-mark . | tr -d '\r')
+[ "${#digits[@]}" = "${#rows[@]}" ] || fail "trelvana-batch.exe answered ${#digits[@]} lines for ${#rows[@]} rows"
+# Each row from the length field: the units first, then the numbers (a lone
+# "-" is no number: the sign goes in front last).
+tab 2
+for i in "${!rows[@]}"; do
+  IFS=$'\t' read -r turns diameter dunit length lunit runit expected why <<< "${rows[$i]}"
+  tab; retype "$dunit"; tab; retype "$lunit"; tab; retype "$runit"; tab 2
+  retype "${turns#-}"
+  [ "${turns:0:1}" = - ] && xdotool key Home minus
+  tab; retype "$diameter"; tab; retype "$length"
+  batch_digits=${digits[$i]#RESULT$'\t'}
+  [ "$batch_digits" = "$expected" ] || fail "row $((i + 1)) ($why): trelvana-batch.exe gives '$batch_digits', the table '$expected'"
+  seen=$(probe settle Edit3 "$length" Edit4) || true
+  [ "$seen" = "$batch_digits" ] || fail "row $((i + 1)) ($why): the result field shows '$seen', trelvana-batch.exe '$batch_digits'"
+done
+close_window
+
+# ---- the boxes ----
+start_window
+while IFS=$'\037' read -r class message front outcome caption text input; do
+  [ "$front" = window ] && [ "$input" != - ] || continue
+  IFS='|' read -r turns diameter dunit length lunit runit <<< "$input"
+  # Turns last, from an empty field: no box on the way there.
+  retype ""; tab; retype "$diameter"; tab; retype "$length"; tab; retype "$dunit"; tab; retype "$lunit"; tab
+  retype "$runit"; tab 2
+  kept=""
+  last=""
+  for ((k = 1; k <= ${#turns}; k++)); do
+    [ $k = ${#turns} ] && kept=$(probe settle Edit1 "${turns:0:k-1}" Edit4 | head -n1)
+    xdotool type --delay 20 -- "${turns:k-1:1}"
+    for _ in 1 2 3 4 5; do
+      box=$(probe settle Edit1 "${turns:0:k}" | grep '^box' | head -n1) || true
+      [ -n "$box" ] || break
+      last=$box
+      xdotool key Return
+    done
+  done
+  want="box	$caption	$text	owned"
+  [ "$last" = "$want" ] || fail "$class: typing '$turns' left the box '$last', not '$want'"
+  seen=$(probe focus) || true
+  [ "$seen" = "Edit1 ${#turns} ${#turns}" ] || fail "$class: after the box the focus is not in Edit1 after '$turns', nothing selected: '$seen'"
+  seen=$(probe settle Edit1 "$turns" Edit4) || true
+  [ "$seen" = "$kept" ] || fail "$class: the result field shows '$seen' after the box, not the '$kept' it had"
+done < <(tr '\t' '\037' < "$data/errors.tsv")  # a tab is white space to read: empty cells would vanish
+
+# The math library's box: a negative length, the sign typed last.
+retype 10; tab; retype 5; tab; retype 1; tab; retype cm; tab; retype cm; tab; retype uH; tab 4
+xdotool key --delay 20 Home minus
+box=$(probe settle Edit3 -1 | grep '^box' | head -n1) || true
+name=${exe##*/}
+[ "$box" = "box	$name	log: DOMAIN error	unowned" ] || fail "a negative length shows the box '$box', not the math library's under '$name'"
+xdotool key Return
+close_window
+
+[ "$failures" = 0 ] || { echo "FAIL: $failures failures" >&2; exit 1; }
+echo "the window: start, tab order, ${#rows[@]} coils with the batch tool's digits, the boxes"
