@@ -11,6 +11,9 @@
 //   window_probe focus
 //       the design name of the control with the keyboard focus and its
 //       selection: "Edit1 1 1"
+//   window_probe serve
+//       these commands from standard input, one a line (words separated by
+//       tabs), each answer followed by "=<exit status>"
 // Exit status 1, with the reason on standard error, when the window is not
 // there or the text does not come.
 #include <windows.h>
@@ -104,10 +107,7 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& args) {
     HWND form = nullptr;
     for (int i = 0; i < 100 && !(form = Form()); ++i) ::Sleep(100);
     if (!form) return Fail("no window of the class " + std::string(design::kFormName));
@@ -145,5 +145,33 @@ int main(int argc, char** argv) {
         }
         return Fail("the focus is in no control of the design");
     }
-    return Fail("usage: window_probe settle CONTROL TEXT [READ...] | text CONTROL... | focus");
+    return Fail("usage: window_probe settle CONTROL TEXT [READ...] | text CONTROL... | focus | serve");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() != 1 || args[0] != "serve") return Run(args);
+    // One command a line, its words separated by tabs; each answer ends with
+    // "=" and its exit status. One process for a whole test: wine starts a
+    // program in a third of a second.
+    std::string line;
+    for (int c; (c = std::getchar()) != EOF;) {
+        if (c == '\r') continue;
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        std::vector<std::string> words(1);
+        for (const char k : line) {
+            if (k == '\t') words.emplace_back();
+            else words.back().push_back(k);
+        }
+        line.clear();
+        const int status = Run(words);
+        std::printf("=%d\n", status);
+        std::fflush(stdout);
+    }
+    return 0;
 }

@@ -21,8 +21,26 @@ start_x
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-# The probe's lines end in CR LF (a Windows program's standard output).
-probe() { "${wine[@]}" "$probe_exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# One probe for the whole test, asked through a pipe (its lines end in CR LF,
+# a Windows program's standard output).
+coproc PROBE { "${wine[@]}" "$probe_exe" serve; }
+pids+=("$PROBE_PID")
+probe() {
+  local IFS=$'\t' line
+  printf '%s\n' "$*" >&"${PROBE[1]}"
+  while read -r line <&"${PROBE[0]}"; do
+    line=${line%$'\r'}
+    case $line in
+      =0) return 0 ;;
+      =*) return 1 ;;
+    esac
+    printf '%s\n' "$line"
+  done
+  echo "FAIL: the probe ended" >&2
+  return 1
+}
+# (Not in a pipeline: there the probe's pipe is closed.)
+first_box() { grep -m1 '^box' <<< "$1" || true; }
 # The design's names in the tab order.
 mapfile -t tab_order < <(python3 -c 'import json, sys; print("\n".join(json.load(open(sys.argv[1]))["tabOrder"]))' "$design_json")
 
@@ -52,8 +70,8 @@ close_window() {
 start_window
 seen=$(probe focus) || true
 [ "$seen" = "${tab_order[0]} 0 0" ] || fail "at the start the focus is not in ${tab_order[0]} with nothing selected: '$seen'"
-seen=$(probe settle Edit4 0 ComboBoxEx1 ComboBoxEx2 ComboBoxEx3 | tr '\n' ' ') || true
-[ "$seen" = "cm cm uH " ] || fail "the selectors do not show the design's units at the start: '$seen'"
+seen=$(probe settle Edit4 0 ComboBoxEx1 ComboBoxEx2 ComboBoxEx3) || true
+[ "$seen" = $'cm\ncm\nuH' ] || fail "the selectors do not show the design's units at the start: '$seen'"
 xdotool type --delay 20 12
 for name in "${tab_order[@]:1}" "${tab_order[0]}"; do
   tab
@@ -93,10 +111,11 @@ while IFS=$'\037' read -r class message front outcome caption text input; do
   kept=""
   last=""
   for ((k = 1; k <= ${#turns}; k++)); do
-    [ $k = ${#turns} ] && kept=$(probe settle Edit1 "${turns:0:k-1}" Edit4 | head -n1)
+    [ $k = ${#turns} ] && kept=$(probe settle Edit1 "${turns:0:k-1}" Edit4) && kept=${kept%%$'\n'*}
     xdotool type --delay 20 -- "${turns:k-1:1}"
     for _ in 1 2 3 4 5; do
-      box=$(probe settle Edit1 "${turns:0:k}" | grep '^box' | head -n1) || true
+      box=$(probe settle Edit1 "${turns:0:k}") || true
+      box=$(first_box "$box")
       [ -n "$box" ] || break
       last=$box
       xdotool key Return
@@ -113,7 +132,8 @@ done < <(tr '\t' '\037' < "$data/errors.tsv")  # a tab is white space to read: e
 # The math library's box: a negative length, the sign typed last.
 retype 10; tab; retype 5; tab; retype 1; tab; retype cm; tab; retype cm; tab; retype uH; tab 4
 xdotool key --delay 20 Home minus
-box=$(probe settle Edit3 -1 | grep '^box' | head -n1) || true
+box=$(probe settle Edit3 -1) || true
+box=$(first_box "$box")
 name=${exe##*/}
 [ "$box" = "box	$name	log: DOMAIN error	unowned" ] || fail "a negative length shows the box '$box', not the math library's under '$name'"
 xdotool key Return
