@@ -10,7 +10,8 @@
 #     keystroke's box closed with Enter, the last one with the table's caption
 #     and text, owned by the window, and afterwards the focus back in the
 #     field with the caret after the text, nothing selected, the result kept;
-#   - the math library's box: the executable's file name as caption, no owner.
+#   - the math library's box: the executable's file name as caption, no owner;
+#   - the client area the design's at 96 and 120 dpi.
 # Usage: window_test.sh TRELVANA_EXE WINDOW_PROBE_EXE BATCH_EXE DESIGN_JSON DATA_DIR
 #        (the programs run through $TRELVANA_LAUNCHER)
 set -euo pipefail
@@ -66,8 +67,28 @@ close_window() {
   [ "$status" = 0 ] || fail "after Alt+F4 Trelvana.exe ended with status $status, not 0"
 }
 
+# The screen's dpi as wine's settings give it to a program (read when it
+# starts); a run cut short may have left one.
+set_dpi() {
+  if [ "$1" = 96 ]; then
+    "${wine[@]}" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f > /dev/null 2>&1 || true
+  else
+    "${wine[@]}" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f > /dev/null
+  fi
+}
+# The client area (the X window under openbox's frame) is the design's, scaled.
+check_size() {
+  local want seen
+  want=$(python3 -c 'import json, sys; w, h = json.load(open(sys.argv[1]))["form"]["size"]; d = int(sys.argv[2])
+print(f"{(w * d + 48) // 96}x{(h * d + 48) // 96}")' "$design_json" "$1")
+  seen=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+  [ "$seen" = "$want" ] || fail "at $1 dpi the client area is $seen, not the design's $want"
+}
+
 # ---- the start and the tab order ----
+set_dpi 96
 start_window
+check_size 96
 seen=$(probe focus) || true
 [ "$seen" = "${tab_order[0]} 0 0" ] || fail "at the start the focus is not in ${tab_order[0]} with nothing selected: '$seen'"
 seen=$(probe settle Edit4 0 ComboBoxEx1 ComboBoxEx2 ComboBoxEx3) || true
@@ -138,6 +159,13 @@ name=${exe##*/}
 [ "$box" = "box	$name	log: DOMAIN error	unowned" ] || fail "a negative length shows the box '$box', not the math library's under '$name'"
 xdotool key Return
 close_window
+
+# ---- 120 dpi: the design scaled by 120/96 ----
+set_dpi 120
+start_window
+check_size 120
+close_window
+set_dpi 96
 
 [ "$failures" = 0 ] || { echo "FAIL: $failures failures" >&2; exit 1; }
 echo "the window: start, tab order, ${#rows[@]} coils with the batch tool's digits, the boxes"
