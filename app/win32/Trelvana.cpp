@@ -221,6 +221,62 @@ BOOL CALLBACK LoadFace(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR) {
     return TRUE;
 }
 
+// ---- the hands' rules on every text field, the selectors' included ----
+
+std::u16string_view View(const std::wstring& text) {
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
+
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text;
+    if (!::OpenClipboard(owner)) return text;
+    if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+            text = chars;
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+LRESULT CALLBACK FieldHands(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    switch (message) {
+        case WM_KEYDOWN:
+            // Shift+Insert pastes without a WM_PASTE of its own.
+            if (wParam == VK_INSERT && (::GetKeyState(VK_SHIFT) & 0x8000) && !(::GetKeyState(VK_CONTROL) & 0x8000)) {
+                ::SendMessageW(field, WM_PASTE, 0, 0);
+                return 0;
+            }
+            break;
+        case WM_PASTE: {
+            // The first line, at the place the paste was made (hands::Insert).
+            DWORD from = 0, to = 0;
+            ::SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+            const std::wstring text = TextOf(field);
+            const auto edited = trelvana::hands::Insert(View(text), from, to, View(ClipboardText(field)));
+            if (!edited) return 0;
+            // One replacement: one change, one recalculation, one undo step.
+            ::SendMessageW(field, EM_SETSEL, 0, -1);
+            const std::wstring replaced(edited->text.begin(), edited->text.end());
+            ::SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(replaced.c_str()));
+            ::SendMessageW(field, EM_SETSEL, edited->caret, edited->caret);
+            return 0;
+        }
+        case WM_LBUTTONDBLCLK: {
+            // A whole number (hands::RunAt), not the system's word.
+            const LRESULT result = ::DefSubclassProc(field, message, wParam, lParam);
+            const auto at = LOWORD(::SendMessageW(field, EM_CHARFROMPOS, 0, lParam));
+            const trelvana::hands::TextRun run = trelvana::hands::RunAt(View(TextOf(field)), at);
+            ::SendMessageW(field, EM_SETSEL, run.start, run.start + run.length);
+            return result;
+        }
+        default:
+            break;
+    }
+    return ::DefSubclassProc(field, message, wParam, lParam);
+}
+
 // The edit inside a selector sends its colour request to the selector's
 // combo box, not to the window.
 LRESULT CALLBACK SelectorColours(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -276,6 +332,7 @@ HWND Create(const design::Control& c, int id) {
         case design::Kind::kField: {
             const HWND field = child(WS_EX_CLIENTEDGE, L"EDIT", text, ES_AUTOHSCROLL | (tabStop ? WS_TABSTOP : 0), r, id);
             if (c.maxLength > 0) ::SendMessageW(field, EM_SETLIMITTEXT, std::min(c.maxLength, 0x7FFFFFFE), 0);
+            ::SetWindowSubclass(field, FieldHands, 1, 0);
             return field;
         }
         case design::Kind::kSelector: {
@@ -301,6 +358,7 @@ HWND Create(const design::Control& c, int id) {
             app.designColours[edit] = c.face.color;
             app.colours[edit] = Colour(c.face.color);
             ::SetWindowSubclass(::GetParent(edit), SelectorColours, 1, 0);
+            ::SetWindowSubclass(edit, FieldHands, 1, 0);
             return selector;
         }
     }

@@ -11,6 +11,10 @@
 //   window_probe focus
 //       the design name of the control with the keyboard focus and its
 //       selection: "Edit1 1 1"
+//   window_probe point CONTROL INDEX
+//       the screen point of the character INDEX of the control: "x y"
+//   window_probe clip TEXT
+//       puts TEXT on the clipboard, \n, \r, \t and \\ unescaped
 //   window_probe serve
 //       these commands from standard input, one a line (words separated by
 //       tabs), each answer followed by "=<exit status>"
@@ -19,6 +23,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +135,37 @@ int Run(const std::vector<std::string>& args) {
         for (std::size_t i = 1; i < args.size(); ++i) std::printf("%s\n", TextOf(TextField(form, args[i])).c_str());
         return 0;
     }
+    if (args.size() == 3 && args[0] == "point") {
+        // Just inside the character's left edge (the caret place K), mid-height, on the screen.
+        const HWND field = TextField(form, args[1]);
+        const auto at = ::SendMessageW(field, EM_POSFROMCHAR, std::stoul(args[2]), 0);
+        RECT client{};
+        ::GetClientRect(field, &client);
+        POINT point{static_cast<short>(LOWORD(at)) + 1, client.bottom / 2};
+        ::ClientToScreen(field, &point);
+        std::printf("%ld %ld\n", point.x, point.y);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "clip") {
+        std::wstring text;
+        for (std::size_t i = 0; i < args[1].size(); ++i) {
+            const char c = args[1][i];
+            if (c == '\\' && i + 1 < args[1].size()) {
+                const char e = args[1][++i];
+                text += e == 'n' ? L'\n' : e == 'r' ? L'\r' : e == 't' ? L'\t' : static_cast<wchar_t>(e);
+            } else {
+                text += static_cast<wchar_t>(static_cast<unsigned char>(c));  // the rows' texts are ASCII
+            }
+        }
+        const HGLOBAL data = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+        std::memcpy(::GlobalLock(data), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        ::GlobalUnlock(data);
+        if (!::OpenClipboard(nullptr)) return Fail("cannot open the clipboard");
+        ::EmptyClipboard();
+        const bool set = ::SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+        ::CloseClipboard();
+        return set ? 0 : Fail("cannot set the clipboard");
+    }
     if (args.size() == 1 && args[0] == "focus") {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
@@ -145,7 +181,7 @@ int Run(const std::vector<std::string>& args) {
         }
         return Fail("the focus is in no control of the design");
     }
-    return Fail("usage: window_probe settle CONTROL TEXT [READ...] | text CONTROL... | focus | serve");
+    return Fail("usage: window_probe settle CONTROL TEXT [READ...] | text CONTROL... | point CONTROL INDEX | clip TEXT | focus | serve");
 }
 
 }  // namespace

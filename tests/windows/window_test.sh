@@ -42,6 +42,22 @@ probe() {
 }
 # (Not in a pipeline: there the probe's pipe is closed.)
 first_box() { grep -m1 '^box' <<< "$1" || true; }
+# Enter on the box (probe's line $1) once the window manager has made it the
+# active window: a key sent before goes to the window behind it.
+close_box() {
+  local caption
+  caption=$(cut -f2 <<< "$1")
+  for _ in $(seq 100); do
+    [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$caption" ] && break
+    sleep 0.05
+  done
+  xdotool key Return
+  # Keys typed before the window is active again would be lost.
+  for _ in $(seq 100); do
+    [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$title" ] && break
+    sleep 0.05
+  done
+}
 # The design's names in the tab order.
 mapfile -t tab_order < <(python3 -c 'import json, sys; print("\n".join(json.load(open(sys.argv[1]))["tabOrder"]))' "$design_json")
 
@@ -110,6 +126,9 @@ mapfile -t digits < <(printf '%s\n' "${rows[@]}" | cut -f1-6 | "${wine[@]}" "$ba
 tab 2
 for i in "${!rows[@]}"; do
   IFS=$'\t' read -r turns diameter dunit length lunit runit expected why <<< "${rows[$i]}"
+  # The length emptied first: its text at the end then says the row's keys are handled.
+  retype ""
+  probe settle Edit3 "" > /dev/null || fail "row $((i + 1)): the length field cannot be emptied"
   tab; retype "$dunit"; tab; retype "$lunit"; tab; retype "$runit"; tab 2
   retype "${turns#-}"
   [ "${turns:0:1}" = - ] && xdotool key Home minus
@@ -139,7 +158,7 @@ while IFS=$'\037' read -r class message front outcome caption text input; do
       box=$(first_box "$box")
       [ -n "$box" ] || break
       last=$box
-      xdotool key Return
+      close_box "$box"
     done
   done
   want="box	$caption	$text	owned"
@@ -157,7 +176,74 @@ box=$(probe settle Edit3 -1) || true
 box=$(first_box "$box")
 name=${exe##*/}
 [ "$box" = "box	$name	log: DOMAIN error	unowned" ] || fail "a negative length shows the box '$box', not the math library's under '$name'"
-xdotool key Return
+close_box "$box"
+close_window
+
+# ---- the rows of tests/data/hands.tsv that this window plays ----
+# A text set as a user sets it: a click into the control, its text typed over,
+# each box on the way closed with Enter; then the caret or selection marked.
+settle_closing() {
+  local out
+  for _ in 1 2 3 4 5 6; do
+    out=$(probe settle "$1" "$2") || return 1
+    out=$(first_box "$out")
+    [ -z "$out" ] && return 0
+    close_box "$out"
+  done
+}
+# "1[23]4" -> text 1234, from 1, to 3; "1|5" -> 15, 1, 1; "12.5" -> 12.5, -, -
+parse_marked() {
+  local m=$1
+  marked_text=${m//[\[\]|]/}
+  marked_from=- marked_to=-
+  if [[ $m == *"|"* ]]; then marked_from=${m%%|*}; marked_from=${#marked_from}; marked_to=$marked_from
+  elif [[ $m == *"["* ]]; then
+    marked_from=${m%%[*}; marked_from=${#marked_from}
+    marked_to=${m%%]*}; marked_to=$((${#marked_to} - 1))
+  fi
+}
+click_at() {
+  local xy
+  xy=$(probe point "$1" "$2") || return 1
+  xdotool mousemove ${xy% *} ${xy#* } click --repeat "${3:-1}" --delay 80 1
+  # Away again: a tooltip under the pointer (a note) would sit over the fields.
+  xdotool mousemove 0 0
+}
+start_window
+hands_played=0
+while IFS=$'\037' read -r control before action after why; do
+  case $action in *" then "*) continue ;; paste\ *|dblclick\ *) ;; *) continue ;; esac
+  [[ $after == *", "* ]] && continue  # focus or list afterwards: not played here
+  # A selector's typed text does not survive a box under wine's ComboBoxEx
+  # (docs/windows.md): the selectors' rows are not played yet.
+  [[ $control == ComboBoxEx* ]] && continue
+  parse_marked "$before"
+  click_at "$control" 0 || { fail "$why: no point of $control to click at"; continue; }
+  # Key by key: while another field is no number each change shows a box.
+  xdotool key --delay 20 End shift+Home BackSpace
+  settle_closing "$control" "" || { fail "$why: $control cannot be emptied"; continue; }
+  for ((k = 1; k <= ${#marked_text}; k++)); do
+    LC_ALL=C.UTF-8 xdotool type -- "${marked_text:k-1:1}"
+    settle_closing "$control" "${marked_text:0:k}" || break
+  done
+  [ "$k" -gt "${#marked_text}" ] || { fail "$why: $control does not take '$marked_text'"; continue; }
+  if [ "$marked_from" != - ]; then
+    xdotool key --delay 20 Home
+    [ "$marked_from" = 0 ] || xdotool key --delay 20 --repeat "$marked_from" Right
+    [ "$marked_to" = "$marked_from" ] || xdotool key --delay 20 --repeat $((marked_to - marked_from)) shift+Right
+  fi
+  case $action in
+    paste\ *) probe clip "${action#paste }" && xdotool key ctrl+v ;;
+    dblclick\ *) click_at "$control" "${action#dblclick }" 2 || fail "$why: no point to double-click at" ;;
+  esac
+  parse_marked "$after"
+  settle_closing "$control" "$marked_text" || { fail "$why: $action in $control: not '$marked_text'"; continue; }
+  [ "$marked_from" = - ] && marked_from=${#marked_text} marked_to=${#marked_text}
+  seen=$(probe focus) || true
+  [ "$seen" = "$control $marked_from $marked_to" ] ||
+    fail "$why: after $action in $control ('$before') the focus and selection are '$seen', not '$control $marked_from $marked_to'"
+  hands_played=$((hands_played + 1))
+done < <(grep -v '^#' "$data/hands.tsv" | tail -n +2 | tr '\t' '\037')
 close_window
 
 # ---- 120 dpi: the design scaled by 120/96 ----
@@ -168,4 +254,4 @@ close_window
 set_dpi 96
 
 [ "$failures" = 0 ] || { echo "FAIL: $failures failures" >&2; exit 1; }
-echo "the window: start, tab order, ${#rows[@]} coils with the batch tool's digits, the boxes"
+echo "the window: start, tab order, ${#rows[@]} coils with the batch tool's digits, the boxes, $hands_played rows of the hands"
