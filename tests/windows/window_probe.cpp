@@ -29,20 +29,14 @@
 #include <vector>
 
 #include "ControlIds.h"
+#include "WideText.h"
 #include "trelvana/design_table.h"
 
 namespace {
 
 namespace design = trelvana::design;
 
-std::string Utf8(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                        nullptr);
-    std::string utf8(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
-    return utf8;
-}
+using trelvana::win32::Utf8;
 
 // A window's text, sent (answered also while a box's loop runs); nullopt-like
 // "\x01" when it does not answer within a second.
