@@ -27,7 +27,7 @@ stages=(
   "soft-extended|the software 80-bit type on x86-64, the MPFR check included"
   "arm64|arm64, cross-compiled; the core's tests under qemu-aarch64"
   "web|the browser page: the core as WebAssembly, its digits in node and Chromium, the page in Chromium"
-  "windows|64-bit Windows, cross-compiled: the core's and trelvana-batch's tests under wine, its digits against the Linux build, the zip and the installer"
+  "windows|64-bit Windows, cross-compiled: the core's, trelvana-batch's and the window's (Trelvana.exe, on Xvfb) tests under wine, the digits against the Linux build, the zip and the installer"
 )
 for stage in "${stages[@]}"; do
   preset=${stage%%|*}

@@ -13,7 +13,8 @@
 #   scripts/install-deps.sh windows  what the Windows build, its tests under
 #                                    wine and its installer need (cmake
 #                                    --workflow --preset windows): mingw-w64,
-#                                    wine64, NSIS
+#                                    wine64, NSIS, the window's faces,
+#                                    Xvfb and xdotool
 #   scripts/install-deps.sh test     all of these, plus what the tests, the
 #                                    fuzzers, the benchmarks and the package's
 #                                    checks need (./test.sh); also generates
@@ -71,6 +72,11 @@ windows_packages=(
   # cross-compiling for 64-bit Windows (the posix thread model, which
   # GoogleTest needs); running the programs and tests; the installer
   cmake make g++ g++-mingw-w64-x86-64-posix wine64 nsis
+  # Trelvana.exe's faces (found with fontconfig, their licences shipped) and
+  # its icon, rendered from the icon's shapes
+  python3 fontconfig fonts-liberation fonts-dejavu-core librsvg2-bin
+  # its tests: the window on an X server, driven by real input
+  xvfb xauth x11-utils xdotool openbox imagemagick
 )
 
 fail() {
