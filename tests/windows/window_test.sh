@@ -75,6 +75,19 @@ retype() {
   if [ -n "$1" ]; then LC_ALL=C.UTF-8 xdotool type --delay 20 -- "$1"; else xdotool key BackSpace; fi
 }
 tab() { xdotool key --delay 20 --repeat "${1:-1}" Tab; }
+# The focused control and its selection ("NAME FROM TO") once it is WANT: X
+# input reaches wine after xdotool returns, so it is read until it settles
+# (3 s at most); prints what was seen last.
+focus_is() {
+  local seen=""
+  for _ in $(seq 30); do
+    seen=$(probe focus) || true
+    [ "$seen" = "$1" ] && break
+    sleep 0.1
+  done
+  printf '%s\n' "$seen"
+  [ "$seen" = "$1" ]
+}
 # Alt+F4: the program ends at once, with status 0.
 close_window() {
   xdotool key alt+F4
@@ -105,16 +118,14 @@ print(f"{(w * d + 48) // 96}x{(h * d + 48) // 96}")' "$design_json" "$1")
 set_dpi 96
 start_window
 check_size 96
-seen=$(probe focus) || true
-[ "$seen" = "${tab_order[0]} 0 0" ] || fail "at the start the focus is not in ${tab_order[0]} with nothing selected: '$seen'"
+seen=$(focus_is "${tab_order[0]} 0 0") || fail "at the start the focus is not in ${tab_order[0]} with nothing selected: '$seen'"
 seen=$(probe settle Edit4 0 ComboBoxEx1 ComboBoxEx2 ComboBoxEx3) || true
 [ "$seen" = $'cm\ncm\nuH' ] || fail "the selectors do not show the design's units at the start: '$seen'"
 xdotool type --delay 20 12
 for name in "${tab_order[@]:1}" "${tab_order[0]}"; do
   tab
-  seen=$(probe focus) || true
   text=$(probe text "$name") || true
-  [ "$seen" = "$name 0 ${#text}" ] || fail "Tab did not bring the focus into $name with its text '$text' selected: '$seen'"
+  seen=$(focus_is "$name 0 ${#text}") || fail "Tab did not bring the focus into $name with its text '$text' selected: '$seen'"
 done
 
 # ---- the table of coils, against trelvana-batch.exe's digits ----
@@ -163,8 +174,7 @@ while IFS=$'\037' read -r class message front outcome caption text input; do
   done
   want="box	$caption	$text	owned"
   [ "$last" = "$want" ] || fail "$class: typing '$turns' left the box '$last', not '$want'"
-  seen=$(probe focus) || true
-  [ "$seen" = "Edit1 ${#turns} ${#turns}" ] || fail "$class: after the box the focus is not in Edit1 after '$turns', nothing selected: '$seen'"
+  seen=$(focus_is "Edit1 ${#turns} ${#turns}") || fail "$class: after the box the focus is not in Edit1 after '$turns', nothing selected: '$seen'"
   seen=$(probe settle Edit1 "$turns" Edit4) || true
   [ "$seen" = "$kept" ] || fail "$class: the result field shows '$seen' after the box, not the '$kept' it had"
 done < <(tr '\t' '\037' < "$data/errors.tsv")  # a tab is white space to read: empty cells would vanish
@@ -234,12 +244,15 @@ while IFS=$'\037' read -r control before action after why; do
   fi
   case $action in
     paste\ *) probe clip "${action#paste }" && xdotool key ctrl+v ;;
-    dblclick\ *) click_at "$control" "${action#dblclick }" 2 || fail "$why: no point to double-click at" ;;
+    # Apart from the click that began the row by more than the double-click
+    # time (500 ms): a short text is typed sooner, and a click at the same
+    # place would make this pair a triple click.
+    dblclick\ *) sleep 0.6; click_at "$control" "${action#dblclick }" 2 || fail "$why: no point to double-click at" ;;
   esac
   parse_marked "$after"
   settle_closing "$control" "$marked_text" || { fail "$why: $action in $control: not '$marked_text'"; continue; }
   [ "$marked_from" = - ] && marked_from=${#marked_text} marked_to=${#marked_text}
-  seen=$(probe focus) || true
+  seen=$(focus_is "$control $marked_from $marked_to") || true
   [ "$seen" = "$control $marked_from $marked_to" ] ||
     fail "$why: after $action in $control ('$before') the focus and selection are '$seen', not '$control $marked_from $marked_to'"
   hands_played=$((hands_played + 1))
