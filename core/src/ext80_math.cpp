@@ -301,6 +301,7 @@ Ext80 ext80::Log(Ext80 x) noexcept {
 Ext80 ext80::Exp(Ext80 t) noexcept {
     if (ext80::IsNaN(t)) return Ext80::FromBits(t.SignExponent(), t.Significand() | Ext80::kQuietBit);
     if (ext80::IsInf(t)) return t.Negative() ? Ext80() : t;
+    if (ext80::IsZero(t)) return Ext80::FromBits(0x3FFF, 0x8000000000000000ull);  // exactly 1; no significand to normalise
     const double td = ext80::ToDouble(t);
     if (td > 11357.3) return ext80::Infinity(false);
     if (td < -11420.0) return Ext80();
